@@ -1,8 +1,9 @@
-#include "rtcweave/native/gst_glue.h"
-
 #include "rtcweave/native/device_switch.h"
+
 #include "rtcweave/native/echo_reference.h"
+#include "rtcweave/native/gst_glue.h"
 #include "rtcweave/native/muted_frames.h"
+#include "rtcweave/native/sent_video_encoder.h"
 
 #include <algorithm>
 
@@ -227,8 +228,7 @@ void applyVideoEncodings(GstElement* bin, const QVariantList& encodings) {
     GstElement* encoder = target > 0 ? child(bin, "enc") : nullptr;
     if (!encoder)
         return;
-    // vp8enc's own bounds for its target, in bit/s.
-    g_object_set(encoder, "target-bitrate", gint(std::min<qint64>(target, G_MAXINT)), nullptr);
+    setEncoderBitrate(encoder, int(std::min<qint64>(target, G_MAXINT)));
     gst_object_unref(encoder);
 }
 

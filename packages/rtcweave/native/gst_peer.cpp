@@ -7,12 +7,16 @@
 #include "rtcweave/native/ice_servers.h"
 #include "rtcweave/native/muted_frames.h"
 #include "rtcweave/native/sent_header_extensions.h"
+#include "rtcweave/native/sent_video_codecs.h"
+#include "rtcweave/native/sent_video_encoder.h"
+#include "rtcweave/native/simulcast_layers.h"
 #include "rtcweave/native/track_stats.h"
 #include "rtcweave/native/webrtc_bin.h"
 
 #include <QAtomicInt>
 #include <QImage>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <vector>
@@ -69,14 +73,14 @@ void setChildString(GstElement* bin, const char* child, const char* property, co
 // A sender's SSRC is fixed before the first offer, so the offer announces it (a=ssrc) and a
 // receiver can tell the section of each stream even when other sections come first. Opus is
 // announced with its two channels (rtpmap OPUS/48000/2), as RFC 7587 requires. The caps carry the
-// section's header extensions too.
-void setSenderSsrc(GstElement* bin, const QString& kind) {
+// section's header extensions too. `video` is the codec of a video branch, null for audio.
+void setSenderSsrc(GstElement* bin, const SentVideoCodec* video) {
     const guint ssrc = g_random_int_range(1, G_MAXINT32);
-    const QByteArray caps = (kind == QLatin1String("audio")
-                                 ? QByteArray("application/x-rtp,media=audio,encoding-name=OPUS,payload=111,"
-                                              "clock-rate=48000,encoding-params=(string)2")
-                                 : QByteArray("application/x-rtp,media=video,encoding-name=VP8,payload=96")) +
-                            sentHeaderExtensionCaps(kind) + ",ssrc=(uint)" + QByteArray::number(ssrc);
+    const QByteArray caps = video ? sentVideoRtpCaps(*video, ssrc)
+                                  : QByteArray("application/x-rtp,media=audio,encoding-name=OPUS,payload=111,"
+                                               "clock-rate=48000,encoding-params=(string)2") +
+                                        sentHeaderExtensionCaps(QStringLiteral("audio")) + ",ssrc=(uint)" +
+                                        QByteArray::number(ssrc);
     if (GstElement* pay = childByName(bin, "pay")) {
         g_object_set(pay, "ssrc", ssrc, nullptr);
         gst_object_unref(pay);
@@ -179,8 +183,12 @@ QString mediaOfPad(GstPad* pad) {
     return media;
 }
 
+// The pad's own caps name the codec that arrived; a query gives every codec the section allows,
+// the first of them not necessarily the one that came.
 QString encodingOfPad(GstPad* pad) {
-    GstCaps* caps = gst_pad_query_caps(pad, nullptr);
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        caps = gst_pad_query_caps(pad, nullptr);
     QString encoding;
     if (caps && gst_caps_get_size(caps) > 0)
         if (const char* value = gst_structure_get_string(gst_caps_get_structure(caps, 0), "encoding-name"))
@@ -500,8 +508,45 @@ void GstPeer::answerDescription(const char* field, belmiq::engine::MethodResult 
     }
     if (type == QLatin1String("answer"))
         sdp = _stoppedSections.answerForRemote(sdp);
+    else
+        sdp = withOfferedCodecs(sdp);
     result.success(
         QVariantMap{{QStringLiteral("sdp"), withSenderTrackIds(sdp)}, {QStringLiteral("type"), type}});
+}
+
+QString GstPeer::withOfferedCodecs(const QString& sdp) const {
+    QString edited = sdp;
+    for (const Branch& branch : _senders)
+        if (const std::optional<quint32> ssrc = sentSsrcOf(branch.bin);
+            ssrc && branch.kind == QLatin1String("video"))
+            edited = withOfferedVideoCodecs(edited, *ssrc, branch.offeredEncodings);
+    return edited;
+}
+
+// Each sent video encodes the codec the answer chose, and its packets go out from then on.
+void GstPeer::followAnswer(const QString& answer) {
+    for (const Branch& branch : _senders) {
+        if (branch.kind != QLatin1String("video"))
+            continue;
+        GObject* transceiver = nullptr;
+        g_object_get(branch.webrtcPad, "transceiver", &transceiver, nullptr);
+        gchar* mid = nullptr;
+        if (transceiver) {
+            g_object_get(transceiver, "mid", &mid, nullptr);
+            g_object_unref(transceiver);
+        }
+        const QString encoding = mid ? answeredEncoding(answer, QString::fromUtf8(mid)) : QString();
+        g_free(mid);
+        sendVideoIn(branch.bin, sentVideoCodec(encoding));
+    }
+}
+
+void GstPeer::setCodecPreferences(const QString& senderId, const QStringList& mimeTypes) {
+    const auto it = _senders.find(senderId);
+    if (it == _senders.end() || it->kind != QLatin1String("video") || isSimulcastBranch(it->bin))
+        return;
+    // The branch goes on making its codec, which it holds back until the answer chooses one.
+    it->offeredEncodings = offeredVideoEncodings(mimeTypes);
 }
 
 // webrtcbin names a sent source "msid:<stream> <transceiver name>"; a media server tells the
@@ -596,13 +641,15 @@ void GstPeer::setDescription(bool local, const QVariantMap& description, belmiq:
         addReceivingTransceivers(boxed);
     const Weak weak = _alive;
     emitWithPromise(_webrtc, local ? "set-local-description" : "set-remote-description", boxed,
-                    _context.dispatcher(), [weak, local, result](GstStructure*, QString error) {
+                    _context.dispatcher(), [weak, local, result, type, sdp](GstStructure*, QString error) {
                         if (!error.isEmpty()) {
                             result.error(QStringLiteral("setDescription"), error);
                             return;
                         }
                         if (const auto peer = weak.lock(); peer && !local)
                             (*peer)->followReusedSections();
+                        if (const auto peer = weak.lock(); peer && type == QLatin1String("answer"))
+                            (*peer)->followAnswer(sdp);
                         result.success();
                     });
     freeSessionDescription(boxed);
@@ -804,7 +851,7 @@ QVariantList GstPeer::statsOfOneTrack(const QVariantList& stats, const QString& 
     return statsOfTrack(stats, std::nullopt, trackId);
 }
 
-QString GstPeer::sendBranchDescription(const LocalTrack& track) const {
+QString GstPeer::sendBranchDescription(const LocalTrack& track, int layerCount) const {
     using Source = LocalTrack::Source;
     if (track.kind == QLatin1String("audio")) {
         const QString source =
@@ -822,10 +869,10 @@ QString GstPeer::sendBranchDescription(const LocalTrack& track) const {
                    " ! rtpopuspay name=pay pt=111 ! capsfilter name=rtpcaps")
                    .arg(kOpusFrameMs);
     }
-    return sentVideoCaptureDescription(track) +
-           QStringLiteral(" ! valve name=gain drop=false"
-                          " ! vp8enc name=enc deadline=1 cpu-used=8"
-                          " ! rtpvp8pay name=pay pt=96 ! capsfilter name=rtpcaps");
+    const SentVideoCodec& codec = sentVideoCodecs().front();
+    return sentVideoCaptureDescription(track) + QStringLiteral(" ! valve name=gain drop=false ! ") +
+           (layerCount > 1 ? simulcastEncodingDescription(codec, layerCount)
+                           : sentVideoEncoderDescription(codec));
 }
 
 QVariantMap GstPeer::trackMap(const QString& id, const QString& kind, const QString& label, bool enabled) const {
@@ -878,8 +925,18 @@ void setPadTransceiverDirection(GstPad* pad, const char* direction, bool onlyWhe
 } // namespace
 
 QVariantMap GstPeer::addTrack(const LocalTrack& track, const QStringList& streamIds) {
+    return addSender(track, streamIds, {});
+}
+
+QVariantMap GstPeer::addSender(const LocalTrack& track, const QStringList& streamIds,
+                               const QStringList& rids) {
+    const bool video = track.kind == QLatin1String("video");
+    if (video && sentVideoCodecs().empty())
+        throw std::runtime_error("no video encoder is installed");
+    const bool simulcast = video && !rids.isEmpty();
     GError* error = nullptr;
-    GstElement* bin = gst_parse_bin_from_description(sendBranchDescription(track).toUtf8().constData(), TRUE, &error);
+    GstElement* bin = gst_parse_bin_from_description(
+        sendBranchDescription(track, simulcast ? int(rids.size()) : 1).toUtf8().constData(), TRUE, &error);
     if (!bin) {
         const QString message = error ? QString::fromUtf8(error->message) : QStringLiteral("cannot build the sender");
         if (error)
@@ -904,7 +961,11 @@ QVariantMap GstPeer::addTrack(const LocalTrack& track, const QStringList& stream
         watchCapture(bin, track.id);
         trackSentTimes(bin);
     }
-    setSenderSsrc(bin, track.kind);
+    setSenderSsrc(bin, video ? &sentVideoCodecs().front() : nullptr);
+    if (simulcast)
+        configureSimulcastLayers(bin, rids);
+    if (video)
+        holdVideoUntilReleased(bin, sentVideoCodecs().front());
     if (track.kind == QLatin1String("audio")) {
         measureSentAudioLevel(bin);
         setChildDouble(bin, "gain", "volume", track.volume);
@@ -939,7 +1000,17 @@ QVariantMap GstPeer::addTrack(const LocalTrack& track, const QStringList& stream
         throw std::runtime_error("cannot link the track to the connection");
     }
     gst_element_sync_state_with_parent(bin);
-    Branch branch{track.id, track.kind, bin, sinkPad, 0, {}, track.id};
+    // A simulcast sender's layers keep the codec they were made with.
+    Branch branch{track.id,
+                  track.kind,
+                  bin,
+                  sinkPad,
+                  0,
+                  {},
+                  track.id,
+                  simulcast ? QStringList{QLatin1String(sentVideoCodecs().front().encoding)}
+                  : video   ? offeredVideoEncodings({})
+                            : QStringList()};
     _senders.insert(senderId, branch);
     return senderMap(senderId, branch);
 }
@@ -1013,9 +1084,14 @@ QVariantList GstPeer::receivers() const {
 QVariantMap GstPeer::addTransceiver(const LocalTrack* track, const QString& mediaType, const QVariantMap& init) {
     QVariantMap sender;
     if (track) {
-        sender = addTrack(*track, {});
-        const QString senderId = sender.value(QStringLiteral("senderId")).toString();
         const QVariantList encodings = init.value(QStringLiteral("sendEncodings")).toList();
+        QStringList rids;
+        for (const QVariant& encoding : encodings)
+            rids << encoding.toMap().value(QStringLiteral("rid")).toString();
+        if (encodings.size() > 1 && !validSimulcastRids(rids))
+            throw std::runtime_error("simulcast encodings need distinct rids of letters and digits");
+        sender = addSender(*track, {}, encodings.size() > 1 ? rids : QStringList());
+        const QString senderId = sender.value(QStringLiteral("senderId")).toString();
         if (!encodings.isEmpty()) {
             QVariantMap parameters = emptyRtpParameters();
             parameters.insert(QStringLiteral("encodings"), encodings);
@@ -1036,7 +1112,20 @@ QVariantMap GstPeer::addTransceiver(const LocalTrack* track, const QString& medi
                                                      {QStringLiteral("rtpParameters"), emptyRtpParameters()}}}};
 }
 
-// A sender's media flows only while its track is enabled and its first encoding active.
+// Whether a sender's encodings let its media flow: its first one is active, or for a simulcast
+// sender (whose layers each have their own gate) any of them.
+bool GstPeer::encodingsSend(const Branch& branch) {
+    const QVariantList encodings = branch.parameters.value(QStringLiteral("encodings")).toList();
+    const auto active = [](const QVariant& encoding) {
+        return encoding.toMap().value(QStringLiteral("active"), true).toBool();
+    };
+    if (encodings.isEmpty())
+        return true;
+    return isSimulcastBranch(branch.bin) ? std::any_of(encodings.begin(), encodings.end(), active)
+                                         : active(encodings.first());
+}
+
+// A sender's media flows only while its track is enabled and its encodings let it.
 void GstPeer::setSenderGate(const Branch& branch, bool sending) {
     setChildBool(branch.bin, "gain", branch.kind == QLatin1String("audio") ? "mute" : "drop", !sending);
     if (branch.kind == QLatin1String("audio"))
@@ -1054,10 +1143,11 @@ bool GstPeer::setSenderParameters(const QString& senderId, const QVariantMap& pa
         // An inactive encoding stops the track's media, and an active one leaves a disabled
         // (muted) track silent.
         const LocalTrack* track = _context.localTrack(it->trackId);
-        setSenderGate(*it,
-                      first.value(QStringLiteral("active"), true).toBool() && (!track || track->enabled));
+        setSenderGate(*it, encodingsSend(*it) && (!track || track->enabled));
         if (it->kind == QLatin1String("audio"))
             applyAudioEncoding(it->bin, first);
+        else if (isSimulcastBranch(it->bin))
+            applySimulcastEncodings(it->bin, encodings);
         else
             applyVideoEncodings(it->bin, encodings);
     }
@@ -1391,10 +1481,7 @@ bool GstPeer::setTrackEnabled(const QString& trackId, bool enabled) {
     bool found = false;
     for (Branch& branch : _senders)
         if (branch.trackId == trackId) {
-            const QVariantList encodings = branch.parameters.value(QStringLiteral("encodings")).toList();
-            const bool active = encodings.isEmpty() ||
-                                encodings.first().toMap().value(QStringLiteral("active"), true).toBool();
-            setSenderGate(branch, enabled && active);
+            setSenderGate(branch, enabled && encodingsSend(branch));
             found = true;
         }
     if (auto it = _remotes.find(trackId); it != _remotes.end() && it->kind == QLatin1String("audio")) {

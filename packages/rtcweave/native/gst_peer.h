@@ -44,6 +44,9 @@ public:
     // encoder (video only). False when there is no such sender; throws when it cannot swap.
     bool replaceTrack(const QString& senderId, const LocalTrack& track);
     QVariantList senders() const;
+    // The codecs a video sender offers, in that order, by mime type ("video/H264"); those not
+    // encoded here are left out, and none of them leaves every codec offered.
+    void setCodecPreferences(const QString& senderId, const QStringList& mimeTypes);
     QVariantList receivers() const;
     QVariantMap addTransceiver(const LocalTrack* track, const QString& mediaType, const QVariantMap& init);
     bool setSenderParameters(const QString& senderId, const QVariantMap& parameters);
@@ -75,6 +78,8 @@ private:
         QVariantMap parameters;
         // The track the offers name; it stays when another track is swapped in.
         QString announcedTrackId;
+        // The video codecs its offers list, in order.
+        QStringList offeredEncodings;
     };
     struct Remote {
         QString trackId;
@@ -99,10 +104,14 @@ private:
     void sendState(const char* event, const char* property);
     void answerDescription(const char* field, belmiq::engine::MethodResult result, GstStructure* reply, QString error);
     QVariantMap senderMap(const QString& senderId, const Branch& branch) const;
+    static bool encodingsSend(const Branch& branch);
     static void setSenderGate(const Branch& branch, bool sending);
     QVariantMap receiverMap(const Remote& remote) const;
     QVariantMap trackMap(const QString& id, const QString& kind, const QString& label, bool enabled) const;
-    QString sendBranchDescription(const LocalTrack& track) const;
+    QString sendBranchDescription(const LocalTrack& track, int layerCount) const;
+    // A video with `rids` (valid ones, lowest layer first) is sent as a simulcast of that many
+    // layers; without, as one stream.
+    QVariantMap addSender(const LocalTrack& track, const QStringList& streamIds, const QStringList& rids);
     QVariantList statsOfOneTrack(const QVariantList& stats, const QString& trackId) const;
     void addVideoFigures(const QString& type, QVariantMap& values) const;
     std::optional<QString> kindOfStream(const QString& type, const QVariantMap& values) const;
@@ -120,6 +129,8 @@ private:
     bool remoteSectionSends(const QString& mid) const;
     void addReceivingTransceivers(gconstpointer offer);
     QString withSenderTrackIds(const QString& sdp) const;
+    QString withOfferedCodecs(const QString& sdp) const;
+    void followAnswer(const QString& answer);
 
     QString _id;
     EngineContext& _context;

@@ -277,9 +277,13 @@ void GstWebRtcEngine::rtpSenderReplaceTrack(const QVariantMap& arguments, belmiq
     result.success();
 }
 
-// Each kind has one codec here (Opus, VP8), so there is nothing to order.
+// Sound has one codec here (Opus), so only a video sender's codecs are ordered.
 void GstWebRtcEngine::setCodecPreferences(const QVariantMap& arguments, belmiq::engine::MethodResult result) {
-    peer(arguments);
+    QStringList mimeTypes;
+    for (const QVariant& codec : arguments.value(QStringLiteral("codecs")).toList())
+        mimeTypes << codec.toMap().value(QStringLiteral("mimeType")).toString();
+    peer(arguments)->setCodecPreferences(arguments.value(QStringLiteral("transceiverId")).toString(),
+                                         mimeTypes);
     result.success();
 }
 

@@ -17,11 +17,14 @@ namespace rtcweave::native {
 inline constexpr int kAudioLevelExtensionId = 1;
 inline constexpr int kTransportWideCcExtensionId = 3;
 inline constexpr int kMidExtensionId = 4;
+// Only in the sections of simulcast senders: each layer's packets carry its rid.
+inline constexpr int kRtpStreamIdExtensionId = 5;
 
 inline constexpr const char* kAudioLevelExtensionUri = "urn:ietf:params:rtp-hdrext:ssrc-audio-level";
 inline constexpr const char* kTransportWideCcExtensionUri =
     "http://www.ietf.org/id/draft-holmer-rmcat-transport-wide-cc-extensions-01";
 inline constexpr const char* kMidExtensionUri = "urn:ietf:params:rtp-hdrext:sdes:mid";
+inline constexpr const char* kRtpStreamIdExtensionUri = "urn:ietf:params:rtp-hdrext:sdes:rtp-stream-id";
 
 // The extmap fields of a sent section's RTP caps (",extmap-N=..."), from which the payloader makes
 // its extensions and webrtcbin writes the offer's a=extmap lines. `kind` is "audio" or "video".

@@ -1,5 +1,7 @@
 #include "rtcweave/native/track_stats.h"
 
+#include "rtcweave/native/sent_video_encoder.h"
+
 #include <QVariantMap>
 #include <gst/gst.h>
 
@@ -120,10 +122,8 @@ void addSentVideoFigures(QVariantMap& values, GstElement* branch) {
     GstElement* encoder = branch ? gst_bin_get_by_name(GST_BIN(branch), "enc") : nullptr;
     if (!encoder)
         return;
-    gint target = 0;
-    g_object_get(encoder, "target-bitrate", &target, nullptr);
+    values.insert(QStringLiteral("targetBitrate"), qint64(encoderBitrate(encoder)));
     gst_object_unref(encoder);
-    values.insert(QStringLiteral("targetBitrate"), qint64(target));
 }
 
 void watchReceivedSsrc(GstPad* pad, std::function<void(quint32 ssrc)> found) {

@@ -134,7 +134,12 @@ TEST_F(SessionDescriptions, ASwappedCaptureKeepsTheAnnouncedTrack) {
 // A server forwards video in the codec its publisher chose; the engine answers every codec it
 // can play instead of refusing all but one.
 TEST_F(SessionDescriptions, AVideoOfferInAnyPlayedCodecIsAccepted) {
-    const SessionDescription vp8 = offerOfBoth();
+    local = runOnTheEngine(MediaDeviceNative::instance().getUserMedia({{"audio", false}, {"video", true}}));
+    const TransceiverPtr camera =
+        runOnTheEngine(sender->addTransceiver(local->videoTracks.first(), "video", {}));
+    runOnTheEngine(
+        camera->setCodecPreferences({RtpCodecCapability{std::nullopt, 90000, "video/VP8", std::nullopt}}));
+    const SessionDescription vp8 = runOnTheEngine(sender->createOffer());
     for (const char* codec : {"VP8", "VP9", "H264"}) {
         SCOPED_TRACE(codec);
         SessionDescription offer = vp8;

@@ -1,0 +1,202 @@
+// GStreamer first (see gst_glue.h).
+#include "rtcweave/native/simulcast_layers.h"
+
+#include "rtcweave/native/sent_header_extensions.h"
+#include "rtcweave/native/sent_video_encoder.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+#include <gst/rtp/rtp.h>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace rtcweave::native {
+
+namespace {
+
+using Held = std::unique_ptr<GstElement, GstObjectDeleter>;
+
+// The top layer's elements carry the branch's own names.
+QByteArray layerName(const char* base, int layer, int count) {
+    return layer == count - 1 ? QByteArray(base) : QByteArray(base) + '_' + QByteArray::number(layer);
+}
+
+Held layerElement(GstElement* branch, const char* base, int layer, int count) {
+    return Held(gst_bin_get_by_name(GST_BIN(branch), layerName(base, layer, count).constData()));
+}
+
+// Each layer's scale and the capture's size, shared with the streaming thread that reads the
+// capture's caps.
+struct LayerSizes {
+    std::mutex mutex;
+    std::vector<double> scales;
+    int width = 0;
+    int height = 0;
+};
+using LayerSizesPtr = std::shared_ptr<LayerSizes>;
+constexpr const char* kLayerSizes = "rtcweave-layer-sizes";
+
+LayerSizesPtr sizesOf(GstElement* branch) {
+    const auto* sizes = static_cast<LayerSizesPtr*>(g_object_get_data(G_OBJECT(branch), kLayerSizes));
+    return sizes ? *sizes : nullptr;
+}
+
+int scaledSide(int side, double scale) {
+    const int scaled = int(std::lround(side / scale));
+    return std::max(2, scaled - scaled % 2);
+}
+
+// With the sizes' lock held.
+void resizeLayers(GstElement* branch, const LayerSizes& sizes) {
+    if (sizes.width <= 0 || sizes.height <= 0)
+        return;
+    const int count = int(sizes.scales.size());
+    for (int layer = 0; layer < count; ++layer) {
+        const Held filter = layerElement(branch, "size", layer, count);
+        if (!filter)
+            continue;
+        GstCaps* caps = gst_caps_new_simple(
+            "video/x-raw", "width", G_TYPE_INT, scaledSide(sizes.width, sizes.scales[layer]), "height",
+            G_TYPE_INT, scaledSide(sizes.height, sizes.scales[layer]), nullptr);
+        g_object_set(filter.get(), "caps", caps, nullptr);
+        gst_caps_unref(caps);
+    }
+}
+
+struct CaptureWatch {
+    GstElement* branch;
+    LayerSizesPtr sizes;
+};
+
+// Each new capture size (a window resized, a capture swapped in) resizes every layer.
+GstPadProbeReturn onCaptureCaps(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
+        return GST_PAD_PROBE_OK;
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    const GstStructure* structure = caps ? gst_caps_get_structure(caps, 0) : nullptr;
+    int width = 0, height = 0;
+    if (!structure || !gst_structure_get_int(structure, "width", &width) ||
+        !gst_structure_get_int(structure, "height", &height))
+        return GST_PAD_PROBE_OK;
+    const auto* watch = static_cast<CaptureWatch*>(data);
+    const std::lock_guard lock(watch->sizes->mutex);
+    watch->sizes->width = width;
+    watch->sizes->height = height;
+    resizeLayers(watch->branch, *watch->sizes);
+    return GST_PAD_PROBE_OK;
+}
+
+void writeRid(GstElement* payloader, const QString& rid) {
+    GstRTPHeaderExtension* extension = gst_rtp_header_extension_create_from_uri(kRtpStreamIdExtensionUri);
+    if (!extension)
+        return;
+    gst_rtp_header_extension_set_id(extension, kRtpStreamIdExtensionId);
+    g_object_set(extension, "rid", rid.toUtf8().constData(), nullptr);
+    g_signal_emit_by_name(payloader, "add-extension", extension);
+    gst_object_unref(extension);
+}
+
+// The section's a=extmap, a=rid and a=simulcast lines, which webrtcbin writes from these fields.
+void announceRids(GstElement* branch, const QStringList& rids) {
+    const Held filter(gst_bin_get_by_name(GST_BIN(branch), "rtpcaps"));
+    if (!filter)
+        return;
+    GstCaps* current = nullptr;
+    g_object_get(filter.get(), "caps", &current, nullptr);
+    gchar* text = current ? gst_caps_to_string(current) : nullptr;
+    if (current)
+        gst_caps_unref(current);
+    QByteArray fields = QByteArray(text ? text : "") + ",extmap-" +
+                        QByteArray::number(kRtpStreamIdExtensionId) + "=(string)" + kRtpStreamIdExtensionUri;
+    g_free(text);
+    for (const QString& rid : rids)
+        fields += ",rid-" + rid.toLatin1() + "=(string)send";
+    fields += ",a-simulcast=(string)\"send " + rids.join(QLatin1Char(';')).toLatin1() + '"';
+    if (GstCaps* caps = gst_caps_from_string(fields.constData())) {
+        g_object_set(filter.get(), "caps", caps, nullptr);
+        gst_caps_unref(caps);
+    }
+}
+
+} // namespace
+
+bool validSimulcastRids(const QStringList& rids) {
+    static const QRegularExpression name(QStringLiteral("\\A[A-Za-z0-9]{1,16}\\z"));
+    return rids.size() >= 2 && QSet<QString>(rids.begin(), rids.end()).size() == rids.size() &&
+           std::all_of(rids.begin(), rids.end(),
+                       [](const QString& rid) { return name.match(rid).hasMatch(); });
+}
+
+QString simulcastEncodingDescription(const SentVideoCodec& codec, int layerCount) {
+    QString description = QStringLiteral("tee name=layers");
+    for (int layer = 0; layer < layerCount; ++layer)
+        description +=
+            QStringLiteral(" layers. ! queue max-size-buffers=2 leaky=downstream ! videoscale"
+                           " ! capsfilter name=%1 ! valve name=%2 drop=false ! %3 name=%4 ! %5 name=%6 pt=%7"
+                           " ! funnel.")
+                .arg(QLatin1String(layerName("size", layer, layerCount)),
+                     QLatin1String(layerName("active", layer, layerCount)), QLatin1String(codec.encoder),
+                     QLatin1String(layerName("enc", layer, layerCount)), QLatin1String(codec.payloader),
+                     QLatin1String(layerName("pay", layer, layerCount)))
+                .arg(codec.payload);
+    return description + QStringLiteral(" rtpfunnel name=funnel ! capsfilter name=rtpcaps");
+}
+
+void configureSimulcastLayers(GstElement* branch, const QStringList& rids) {
+    const int count = int(rids.size());
+    for (int layer = 0; layer < count; ++layer) {
+        const Held payloader = layerElement(branch, "pay", layer, count);
+        if (!payloader)
+            continue;
+        if (layer < count - 1)
+            g_object_set(payloader.get(), "ssrc", guint(g_random_int_range(1, G_MAXINT32)), nullptr);
+        writeRid(payloader.get(), rids[layer]);
+    }
+    announceRids(branch, rids);
+
+    auto sizes = std::make_shared<LayerSizes>();
+    for (int layer = 0; layer < count; ++layer)
+        sizes->scales.push_back(std::pow(2.0, count - 1 - layer));
+    g_object_set_data_full(G_OBJECT(branch), kLayerSizes, new LayerSizesPtr(sizes),
+                           [](gpointer data) { delete static_cast<LayerSizesPtr*>(data); });
+    if (const Held tee(gst_bin_get_by_name(GST_BIN(branch), "layers")); tee) {
+        GstPad* sink = gst_element_get_static_pad(tee.get(), "sink");
+        gst_pad_add_probe(sink, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, onCaptureCaps,
+                          new CaptureWatch{branch, sizes},
+                          [](gpointer data) { delete static_cast<CaptureWatch*>(data); });
+        gst_object_unref(sink);
+    }
+}
+
+bool isSimulcastBranch(GstElement* branch) {
+    return sizesOf(branch) != nullptr;
+}
+
+void applySimulcastEncodings(GstElement* branch, const QVariantList& encodings) {
+    const LayerSizesPtr sizes = sizesOf(branch);
+    if (!sizes)
+        return;
+    const std::lock_guard lock(sizes->mutex);
+    const int count = int(sizes->scales.size());
+    for (int layer = 0; layer < count && layer < encodings.size(); ++layer) {
+        const QVariantMap encoding = encodings[layer].toMap();
+        if (const double scale = encoding.value(QStringLiteral("scaleResolutionDownBy")).toDouble();
+            scale >= 1.0)
+            sizes->scales[size_t(layer)] = scale;
+        if (const Held encoder = layerElement(branch, "enc", layer, count); encoder)
+            setEncoderBitrate(
+                encoder.get(),
+                int(std::min<qint64>(encoding.value(QStringLiteral("maxBitrate")).toLongLong(), G_MAXINT)));
+        if (const Held valve = layerElement(branch, "active", layer, count); valve)
+            g_object_set(valve.get(), "drop",
+                         gboolean(!encoding.value(QStringLiteral("active"), true).toBool()), nullptr);
+    }
+    resizeLayers(branch, *sizes);
+}
+
+} // namespace rtcweave::native

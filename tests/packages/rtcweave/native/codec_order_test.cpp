@@ -1,0 +1,157 @@
+#include "engine_run.h"
+#include "rtcweave/media_device_native.h"
+#include "rtcweave/native/gst_webrtc_engine.h"
+#include "rtcweave/peer_connection_native.h"
+#include "rtcweave/web_rtc.h"
+#include "tests/support/wait.h"
+
+#include <gtest/gtest.h>
+
+using namespace rtcweave;
+using belmiq::testing::waitUntil;
+
+namespace {
+
+template <typename Task> auto codecRun(Task task) {
+    return rtcweave::testing::runOnEngine(std::move(task));
+}
+
+QStringList videoSectionLines(const QString& sdp) {
+    const qsizetype start = sdp.indexOf(QStringLiteral("m=video"));
+    const qsizetype end = sdp.indexOf(QStringLiteral("\r\nm="), start);
+    return start < 0 ? QStringList()
+                     : sdp.mid(start, end < 0 ? -1 : end - start).split(QStringLiteral("\r\n"));
+}
+
+// The encodings of the video section's m= line, in its order.
+QStringList mLineEncodings(const QString& sdp) {
+    const QStringList lines = videoSectionLines(sdp);
+    QStringList encodings;
+    for (const QString& payload : lines.value(0).split(' ').mid(3))
+        for (const QString& line : lines)
+            if (line.startsWith(QStringLiteral("a=rtpmap:") + payload + ' '))
+                encodings << line.section(' ', 1).section('/', 0, 0);
+    return encodings;
+}
+
+// `sdp` with its video section offering `encoding` alone: what a far side that takes only that
+// codec reads of an offer.
+QString offeringOnlyCodec(const QString& sdp, const QString& encoding) {
+    QStringList lines = sdp.split(QStringLiteral("\r\n"));
+    const qsizetype start = lines.indexOf(videoSectionLines(sdp).value(0));
+    QString kept;
+    for (const QString& line : lines)
+        if (line.startsWith(QStringLiteral("a=rtpmap:")) && line.section(' ', 1).startsWith(encoding + '/'))
+            kept = line.section(' ', 0, 0).mid(9);
+    QStringList mLine = lines[start].split(' ');
+    lines[start] = QStringList(mLine.mid(0, 3) + QStringList{kept}).join(' ');
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [&](const QString& line) {
+                                   for (const char* attribute : {"a=rtpmap:", "a=fmtp:", "a=rtcp-fb:"})
+                                       if (line.startsWith(QLatin1String(attribute)) &&
+                                           line.section(' ', 0, 0).mid(int(qstrlen(attribute))) != kept &&
+                                           videoSectionLines(sdp).contains(line))
+                                           return true;
+                                   return false;
+                               }),
+                lines.end());
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+// A camera sent from one connection of the engine to another on loopback.
+class CodecOrder : public ::testing::Test {
+protected:
+    CodecOrder() {
+        WebRTC::resetForTesting();
+        const QVariantMap configuration{{"iceServers", QVariantList()}, {"sdpSemantics", "unified-plan"}};
+        caller = codecRun(RTCPeerConnectionNative::create(configuration));
+        callee = codecRun(RTCPeerConnectionNative::create(configuration));
+        const StreamPtr picture = codecRun(MediaDeviceNative::instance().getUserMedia(
+            {{"audio", false}, {"video", QVariantMap{{"targetWidth", 320}, {"targetHeight", 180}}}}));
+        sending = codecRun(caller->addTransceiver(picture->videoTracks.first(), QStringLiteral("video"), {}));
+    }
+    ~CodecOrder() override {
+        for (const PeerConnectionPtr& connection : {caller, callee})
+            codecRun(connection->dispose());
+        WebRTC::resetForTesting();
+    }
+
+    void prefer(const QStringList& mimeTypes) {
+        QList<RtpCodecCapability> codecs;
+        for (const QString& mime : mimeTypes)
+            codecs << RtpCodecCapability{std::nullopt, 90000, mime, std::nullopt};
+        codecRun(sending->setCodecPreferences(codecs));
+    }
+
+    native::GstWebRtcEngine engine{native::EngineOptions{true, true, 440.0, "fakesink"}};
+    PeerConnectionPtr caller, callee;
+    TransceiverPtr sending;
+};
+
+// The offer lists the codecs the sender was asked for, in that order, and every codec the engine
+// encodes when asked for none (or only for codecs it does not encode); each with the feedback a
+// server's congestion control and loss recovery rely on.
+TEST_F(CodecOrder, TheOfferListsThePreferredCodecsInTheirOrder) {
+    const struct {
+        QStringList preferences;
+        QStringList offered;
+    } cases[] = {
+        {{}, {"VP8", "VP9", "H264"}},
+        {{"video/H264", "video/VP8"}, {"H264", "VP8"}},
+        {{"video/vp9"}, {"VP9"}},
+        {{"video/AV1", "video/H264", "video/rtx"}, {"H264"}},
+        {{"video/AV1"}, {"VP8", "VP9", "H264"}},
+    };
+    for (const auto& expected : cases) {
+        SCOPED_TRACE(expected.preferences.join(' ').toStdString());
+        prefer(expected.preferences);
+        const QString offer = codecRun(caller->createOffer()).sdp;
+        EXPECT_EQ(mLineEncodings(offer), expected.offered) << offer.toStdString();
+        const QStringList section = videoSectionLines(offer);
+        for (const QString& payload : section.value(0).split(' ').mid(3))
+            for (const char* feedback : {" transport-cc", " nack pli"})
+                EXPECT_TRUE(
+                    section.contains(QStringLiteral("a=rtcp-fb:") + payload + QLatin1String(feedback)))
+                    << payload.toStdString() << feedback << "\n"
+                    << offer.toStdString();
+    }
+}
+
+class AnsweredCodec : public CodecOrder, public ::testing::WithParamInterface<const char*> {};
+
+// The sender encodes the codec the answer chose, the first preference or a later one: a far side
+// that takes only that codec decodes the picture.
+TEST_P(AnsweredCodec, TheSenderEncodesTheCodecTheAnswerChose) {
+    const QString taken = QLatin1String(GetParam());
+    prefer({"video/H264", "video/VP8"});
+    QList<QPair<PeerConnectionPtr, QVariantMap>> pending;
+    caller->onIceCandidate = [&](const QVariantMap& c) { pending << qMakePair(callee, c); };
+    callee->onIceCandidate = [&](const QVariantMap& c) { pending << qMakePair(caller, c); };
+    const SessionDescription offer = codecRun(caller->createOffer());
+    codecRun(caller->setLocalDescription(offer));
+    codecRun(callee->setRemoteDescription({offeringOnlyCodec(offer.sdp, taken), offer.type}));
+    const SessionDescription answer = codecRun(callee->createAnswer());
+    ASSERT_EQ(mLineEncodings(answer.sdp), QStringList{taken}) << answer.sdp.toStdString();
+    codecRun(callee->setLocalDescription(answer));
+    codecRun(caller->setRemoteDescription(answer));
+
+    qint64 decoded = 0;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            for (const auto& [target, candidate] : std::exchange(pending, {}))
+                codecRun(target->addCandidate(candidate));
+            const QList<ReceiverPtr> receivers = codecRun(callee->getReceivers());
+            decoded = 0;
+            if (!receivers.isEmpty())
+                for (const StatsReport& report : codecRun(receivers.first()->getStats()))
+                    if (report.type == QLatin1String("inbound-rtp"))
+                        decoded = report.values.value("framesDecoded").toLongLong();
+            return decoded >= 10;
+        },
+        15000))
+        << "frames decoded: " << decoded;
+}
+
+INSTANTIATE_TEST_SUITE_P(FarSideTakes, AnsweredCodec, ::testing::Values("H264", "VP8"));
+
+} // namespace
