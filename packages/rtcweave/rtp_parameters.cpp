@@ -185,6 +185,8 @@ QVariantMap RtpTransceiverInit::toMap() const {
             encodings.append(e.toMap());
         map.insert(QStringLiteral("sendEncodings"), encodings);
     }
+    if (!streamIds.isEmpty())
+        map.insert(QStringLiteral("streamIds"), streamIds);
     return map;
 }
 

@@ -81,6 +81,8 @@ QList<RtpCodecCapability> capabilitiesFromMap(const QVariantMap& map);
 
 struct RtpTransceiverInit {
     QList<RtpEncoding> sendEncodings;
+    // The streams the sent track is announced in (a=msid), as addTrack's streams are.
+    QStringList streamIds;
     // Every transceiver this system adds only sends.
     QVariantMap toMap() const;
 };

@@ -404,9 +404,62 @@ void MediaRoomDouble::onFrame(QWebSocket* socket, const QByteArray& frame) {
     case room::SignalRequest::kUpdateMetadata:
         updateMetadata(*member, request.update_metadata());
         break;
+    case room::SignalRequest::kTrackSetting:
+        updateTrackSettings(*member, request.track_setting());
+        break;
     default:
         break;
     }
+}
+
+namespace {
+
+// The layer (0 the lowest, of `count`) a subscriber's settings ask for: given a size, the smallest
+// layer the track declares at least that large, the top one when none is; otherwise the highest
+// layer of at most the quality asked for.
+int layerAskedFor(const room::TrackInfo& track, const room::UpdateTrackSettings& settings, int count) {
+    std::vector<room::VideoLayer> layers(track.layers().begin(), track.layers().end());
+    std::sort(layers.begin(), layers.end(),
+              [](const room::VideoLayer& a, const room::VideoLayer& b) { return a.quality() < b.quality(); });
+    if (settings.width() > 0 || settings.height() > 0) {
+        for (int i = 0; i < count && i < int(layers.size()); ++i)
+            if (layers[size_t(i)].width() >= settings.width() &&
+                layers[size_t(i)].height() >= settings.height())
+                return i;
+        return count - 1;
+    }
+    if (layers.empty())
+        return std::clamp(int(settings.quality()), 0, count - 1);
+    int chosen = 0;
+    for (int i = 0; i < count && i < int(layers.size()); ++i)
+        if (layers[size_t(i)].quality() <= settings.quality())
+            chosen = i;
+    return chosen;
+}
+
+} // namespace
+
+// As a media server does, a subscriber's settings choose the layer it is forwarded of each
+// track published in simulcast layers.
+void MediaRoomDouble::updateTrackSettings(Member& viewer, const room::UpdateTrackSettings& settings) {
+    for (const std::string& trackSid : settings.track_sids())
+        for (const Member& sender : _members) {
+            if (&sender == &viewer || sender.room != viewer.room)
+                continue;
+            const auto media =
+                std::find_if(sender.media.begin(), sender.media.end(),
+                             [&](const auto& published) { return published.first == trackSid; });
+            const auto track =
+                std::find_if(sender.info.tracks().begin(), sender.info.tracks().end(),
+                             [&](const room::TrackInfo& info) { return info.sid() == trackSid; });
+            if (media == sender.media.end() || track == sender.info.tracks().end())
+                continue;
+            const QStringList rids = media->second->layerRids();
+            if (rids.isEmpty())
+                continue;
+            viewer.peer->forwardLayer(QString::fromStdString(sender.info.sid() + "|" + trackSid),
+                                      rids[layerAskedFor(*track, settings, int(rids.size()))]);
+        }
 }
 
 // As a media server does, an update from a participant whose grant lacks canUpdateOwnMetadata is

@@ -129,6 +129,7 @@ private:
     std::optional<Json> verifiedGrant(const QWebSocket& socket) const;
     room::SignalResponse leaveFor(const Member& member, room::DisconnectReason reason, bool reconnect) const;
     void updateMetadata(Member& member, const room::UpdateParticipantMetadata& update);
+    void updateTrackSettings(Member& viewer, const room::UpdateTrackSettings& settings);
     void onTrackStopped(const QWebSocket* from, const QString& trackId);
     void onFrame(QWebSocket* socket, const QByteArray& frame);
     void onClosed(QWebSocket* socket);

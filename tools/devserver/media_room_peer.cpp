@@ -8,6 +8,31 @@ namespace {
 
 const QLatin1String kAudioLevelUri("urn:ietf:params:rtp-hdrext:ssrc-audio-level");
 const QLatin1String kMidUri("urn:ietf:params:rtp-hdrext:sdes:mid");
+const QLatin1String kRtpStreamIdUri("urn:ietf:params:rtp-hdrext:sdes:rtp-stream-id");
+
+// The rids the offer's section `mid` sends in simulcast ("a=simulcast:send q;h;f"), in that
+// order; of alternatives ("q,x") the first, without a paused mark ("~q"). Empty for a section
+// sent in one stream.
+QStringList simulcastRidsOfSection(const QString& sdp, const QString& mid) {
+    bool inSection = false;
+    QStringList rids;
+    for (const QString& line : QString(sdp).remove(QLatin1Char('\r')).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("m="))) {
+            if (inSection)
+                break;
+            rids.clear();
+        } else if (line == QLatin1String("a=mid:") + mid) {
+            inSection = true;
+        } else if (line.startsWith(QLatin1String("a=simulcast:send "))) {
+            rids.clear();
+            for (const QString& group : line.mid(17).section(QLatin1Char(' '), 0, 0).split(QLatin1Char(';')))
+                if (const QString rid = group.section(QLatin1Char(','), 0, 0).remove(QLatin1Char('~'));
+                    !rid.isEmpty())
+                    rids << rid;
+        }
+    }
+    return inSection ? rids : QStringList();
+}
 
 // The track id that the offer's section `mid` carries: "a=msid:<stream> <track>", or the
 // source's "a=ssrc:<n> msid:<stream> <track>".
@@ -67,7 +92,8 @@ QString withReadExtensions(const QString& answer, const QString& offer) {
                 inSection = true;
             else if (line.startsWith(QLatin1String("a=extmap:")) && !lines.contains(line) &&
                      (line.section(QLatin1Char(' '), 1, 1) == kAudioLevelUri ||
-                      line.section(QLatin1Char(' '), 1, 1) == kMidUri))
+                      line.section(QLatin1Char(' '), 1, 1) == kMidUri ||
+                      line.section(QLatin1Char(' '), 1, 1) == kRtpStreamIdUri))
                 kept.append(line);
         }
         if (!inSection)
@@ -203,7 +229,21 @@ void MediaRoomPeer::onOffer(const room::SessionDescription& offer) {
                     if (const int id = extensionIdOfSection(_publisherOffer, mid, kAudioLevelUri);
                         kind == QLatin1String("audio") && id > 0)
                         fanout->readAudioLevel(id);
-                    emit trackArrived(kind, mid.isEmpty() ? QString() : trackIdOfSection(_publisherOffer, mid), fanout);
+                    const QString trackId =
+                        mid.isEmpty() ? QString() : trackIdOfSection(_publisherOffer, mid);
+                    if (const QStringList rids = simulcastRidsOfSection(_publisherOffer, mid);
+                        !rids.isEmpty()) {
+                        // Each layer arrives as a stream of its own: the first stands for the
+                        // track, and those after it of the same track are its other layers.
+                        Layered& layered = _layeredOfMid[mid];
+                        if (const auto track = layered.fanout.lock(); track && layered.trackId == trackId) {
+                            track->adoptLayer(fanout);
+                            return;
+                        }
+                        fanout->readLayers(extensionIdOfSection(_publisherOffer, mid, kRtpStreamIdUri), rids);
+                        layered = {trackId, fanout};
+                    }
+                    emit trackArrived(kind, trackId, fanout);
                 });
     }
     _publisherOffer = QString::fromStdString(offer.sdp());
@@ -285,6 +325,11 @@ void MediaRoomPeer::forward(const std::shared_ptr<MediaRoomFanout>& fanout, cons
     }
     _subscriberSide->addForwardedTrack(fanout, kind, streamId);
     offerSubscriber();
+}
+
+void MediaRoomPeer::forwardLayer(const QString& streamId, const QString& rid) {
+    if (_subscriberSide)
+        _subscriberSide->selectLayer(streamId, rid);
 }
 
 void MediaRoomPeer::stopForwarding(const QString& streamId) {

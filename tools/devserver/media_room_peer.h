@@ -30,6 +30,8 @@ public:
     void deliver(const room::DataPacket& packet, bool reliable);
     // Sends another participant's track to this one, in a stream named "<participant sid>|<track sid>".
     void forward(const std::shared_ptr<MediaRoomFanout>& fanout, const QString& kind, const QString& streamId);
+    // Of a track sent in simulcast layers, forwards the layer `rid` in that stream from now on.
+    void forwardLayer(const QString& streamId, const QString& rid);
     // Ends the forwarding of that stream: its section goes inactive, for a later track to use again.
     void stopForwarding(const QString& streamId);
     // The sections the subscriber connection has made to forward tracks in, in use or free.
@@ -54,6 +56,11 @@ signals:
     void trackStopped(const QString& trackId);
 
 private:
+    // The track a simulcast section sends and the fanout standing for it.
+    struct Layered {
+        QString trackId;
+        std::weak_ptr<MediaRoomFanout> fanout;
+    };
     struct Forward {
         std::shared_ptr<MediaRoomFanout> fanout;
         QString kind;
@@ -77,6 +84,7 @@ private:
     // before the first offer is made wait for it.
     QString _subscriberOffer;
     QList<std::pair<int, QString>> _heldSubscriberCandidates;
+    QHash<QString, Layered> _layeredOfMid;
     // The client's track id of each publisher section that has sent, by mid.
     QHash<QString, QString> _sentTrackOfMid;
     std::unique_ptr<MediaRoomWebrtc> _publisherSide;

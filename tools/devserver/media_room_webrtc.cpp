@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <optional>
 
 namespace belmiq::devserver {
 
@@ -167,9 +168,27 @@ struct MediaRoomFanout::Target {
     bool shifted = false;
     guint16 sequenceShift = 0;
     guint32 timestampShift = 0;
+    // The layer of a simulcast track this connection is forwarded (empty: the top one), and
+    // whether it changed since the last packet: another layer's numbers then follow on from the
+    // section's last ones, as another track's do.
+    std::mutex layerMutex;
+    std::string layer;
+    std::atomic<bool> layerChanged{false};
     ~Target() {
         if (source)
             gst_object_unref(source);
+    }
+
+    void forwardLayer(const std::string& rid) {
+        const std::lock_guard lock(layerMutex);
+        if (layer != rid) {
+            layer = rid;
+            layerChanged = true;
+        }
+    }
+    bool forwards(const std::string& rid, const std::string& top) {
+        const std::lock_guard lock(layerMutex);
+        return rid == (layer.empty() ? top : layer);
     }
 
     // Rewrites the RTP header's payload type (keeping the marker bit), SSRC, sequence number and timestamp.
@@ -178,6 +197,8 @@ struct MediaRoomFanout::Target {
         const guint32 timestamp =
             (guint32(header[4]) << 24) | (guint32(header[5]) << 16) | (guint32(header[6]) << 8) | header[7];
         const std::lock_guard lock(clock->mutex);
+        if (layerChanged.exchange(false))
+            shifted = false;
         if (!shifted) {
             shifted = true;
             if (clock->started) {
@@ -200,6 +221,39 @@ struct MediaRoomFanout::Target {
     }
 };
 
+namespace {
+
+// The track a sending section forwards, read by the streaming thread that carries the
+// subscriber's key frame requests.
+struct ForwardedTrack {
+    std::mutex mutex;
+    std::weak_ptr<MediaRoomFanout> fanout;
+    std::weak_ptr<MediaRoomFanout::Target> target;
+};
+
+// As a media server does, a subscriber's request for a key frame (its decoder lacks one) is
+// passed on to the sender of what the section forwards.
+GstPadProbeReturn passKeyFrameRequestOn(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    const GstStructure* structure = gst_event_get_structure(event);
+    if (GST_EVENT_TYPE(event) != GST_EVENT_CUSTOM_UPSTREAM || !structure ||
+        !gst_structure_has_name(structure, "GstForceKeyUnit"))
+        return GST_PAD_PROBE_OK;
+    auto& forwarded = **static_cast<std::shared_ptr<ForwardedTrack>*>(data);
+    std::shared_ptr<MediaRoomFanout> fanout;
+    std::shared_ptr<MediaRoomFanout::Target> target;
+    {
+        const std::lock_guard lock(forwarded.mutex);
+        fanout = forwarded.fanout.lock();
+        target = forwarded.target.lock();
+    }
+    if (fanout && target)
+        fanout->requestKeyFrameFor(*target);
+    return GST_PAD_PROBE_DROP;
+}
+
+} // namespace
+
 // A sending section of the connection: its sink pad, and the input of the track it forwards
 // (none while it is free).
 struct MediaRoomWebrtc::Forwarded {
@@ -211,6 +265,7 @@ struct MediaRoomWebrtc::Forwarded {
     int payload = 0;
     std::shared_ptr<SectionClock> clock = std::make_shared<SectionClock>();
     std::shared_ptr<MediaRoomFanout::Target> target;
+    std::shared_ptr<ForwardedTrack> track = std::make_shared<ForwardedTrack>();
     ~Forwarded() {
         for (GstObject* held : {GST_OBJECT(source), GST_OBJECT(pad)})
             if (held)
@@ -218,19 +273,29 @@ struct MediaRoomWebrtc::Forwarded {
     }
 };
 
+MediaRoomFanout::MediaRoomFanout(GstPad* pad)
+    : _pad(pad ? GST_PAD(gst_object_ref(pad)) : nullptr) {}
+
+MediaRoomFanout::~MediaRoomFanout() {
+    if (_pad)
+        gst_object_unref(_pad);
+}
+
 void MediaRoomFanout::add(const std::shared_ptr<Target>& target) {
     const std::lock_guard lock(_mutex);
     _targets.push_back(target);
 }
 
-// RFC 6464's level in a one-byte header extension (RFC 8285): the low seven bits of its byte.
-void MediaRoomFanout::noteAudioLevel(const unsigned char* packet, size_t size) {
-    const int id = _levelExtension;
-    if (size < 12 || !(packet[0] & 0x10))
-        return;
+namespace {
+
+// The data of the element `id` of a one-byte header extension block (RFC 8285), or none.
+std::optional<std::pair<const unsigned char*, size_t>> oneByteExtension(const unsigned char* packet,
+                                                                        size_t size, int id) {
+    if (id <= 0 || size < 12 || !(packet[0] & 0x10))
+        return std::nullopt;
     size_t at = 12 + 4 * size_t(packet[0] & 0x0f);
     if (at + 4 > size || packet[at] != 0xbe || packet[at + 1] != 0xde)
-        return;
+        return std::nullopt;
     const size_t end = std::min(size, at + 4 + 4 * ((size_t(packet[at + 2]) << 8) | packet[at + 3]));
     for (at += 4; at < end;) {
         const int elementId = packet[at] >> 4;
@@ -239,37 +304,137 @@ void MediaRoomFanout::noteAudioLevel(const unsigned char* packet, size_t size) {
             continue;
         }
         if (elementId == 15)
-            return;
+            return std::nullopt;
         const size_t length = size_t(packet[at] & 0x0f) + 1;
-        if (elementId == id && at + 1 < end) {
-            const int level = packet[at + 1] & 0x7f;
-            int loudest = _loudest;
-            while (level < loudest && !_loudest.compare_exchange_weak(loudest, level)) {
-            }
-            return;
-        }
+        if (elementId == id)
+            return at + 1 + length <= end ? std::optional(std::pair(packet + at + 1, length)) : std::nullopt;
         at += 1 + length;
     }
+    return std::nullopt;
+}
+
+} // namespace
+
+// RFC 6464's level in the low seven bits of its element's byte.
+void MediaRoomFanout::noteAudioLevel(const unsigned char* packet, size_t size) {
+    const auto element = oneByteExtension(packet, size, _levelExtension);
+    if (!element)
+        return;
+    const int level = element->first[0] & 0x7f;
+    int loudest = _loudest;
+    while (level < loudest && !_loudest.compare_exchange_weak(loudest, level)) {
+    }
+}
+
+std::string MediaRoomFanout::ridOf(const unsigned char* packet, size_t size) const {
+    const auto element = oneByteExtension(packet, size, _ridExtension);
+    return element ? std::string(reinterpret_cast<const char*>(element->first), element->second)
+                   : std::string();
+}
+
+void MediaRoomFanout::readLayers(int extensionId, const QStringList& rids) {
+    const std::lock_guard lock(_mutex);
+    _ridExtension = extensionId;
+    _rids = rids;
+}
+
+QStringList MediaRoomFanout::layerRids() const {
+    const std::lock_guard lock(_mutex);
+    return _rids;
+}
+
+void MediaRoomFanout::adoptLayer(const std::shared_ptr<MediaRoomFanout>& layer) {
+    const std::lock_guard lock(_mutex);
+    {
+        const std::lock_guard layerLock(layer->_mutex);
+        layer->_ridExtension = int(_ridExtension);
+        layer->_adopter = weak_from_this();
+    }
+    _layers.push_back(layer);
+}
+
+void MediaRoomFanout::requestKeyFrameFor(Target& target) {
+    std::string rid;
+    {
+        const std::lock_guard lock(target.layerMutex);
+        rid = target.layer;
+    }
+    if (rid.empty()) {
+        const std::lock_guard lock(_mutex);
+        rid = _rids.isEmpty() ? std::string() : _rids.last().toStdString();
+    }
+    requestKeyFrame(rid);
+}
+
+void MediaRoomFanout::requestKeyFrame(const std::string& wanted) {
+    std::vector<std::shared_ptr<MediaRoomFanout>> streams;
+    {
+        const std::lock_guard lock(_mutex);
+        if (_ownRid == wanted)
+            streams.push_back(shared_from_this());
+        for (const std::shared_ptr<MediaRoomFanout>& layer : _layers) {
+            const std::lock_guard layerLock(layer->_mutex);
+            if (layer->_ownRid == wanted)
+                streams.push_back(layer);
+        }
+    }
+    for (const std::shared_ptr<MediaRoomFanout>& stream : streams)
+        stream->requestKeyFrameHere();
+}
+
+// Upstream into the connection, whose RTP session asks the sender of the stream the request
+// names (the pad's own) for a key frame.
+void MediaRoomFanout::requestKeyFrameHere() {
+    if (!_pad)
+        return;
+    guint ssrc = 0;
+    if (GstCaps* caps = gst_pad_get_current_caps(_pad)) {
+        gst_structure_get_uint(gst_caps_get_structure(caps, 0), "ssrc", &ssrc);
+        gst_caps_unref(caps);
+    }
+    GstStructure* request =
+        gst_structure_new("GstForceKeyUnit", "all-headers", G_TYPE_BOOLEAN, FALSE, nullptr);
+    if (ssrc != 0)
+        gst_structure_set(request, "ssrc", G_TYPE_UINT, ssrc, nullptr);
+    gst_pad_send_event(_pad, gst_event_new_custom(GST_EVENT_CUSTOM_UPSTREAM, request));
 }
 
 void MediaRoomFanout::push(void* gstBuffer) {
     auto* buffer = static_cast<GstBuffer*>(gstBuffer);
-    if (_levelExtension > 0) {
+    std::string rid;
+    if (_levelExtension > 0 || _ridExtension > 0) {
         GstMapInfo read;
         if (gst_buffer_map(buffer, &read, GST_MAP_READ)) {
             noteAudioLevel(read.data, read.size);
+            rid = ridOf(read.data, read.size);
             gst_buffer_unmap(buffer, &read);
         }
     }
+    std::shared_ptr<MediaRoomFanout> adopter;
+    {
+        const std::lock_guard lock(_mutex);
+        if (_ownRid.empty())
+            _ownRid = rid;
+        adopter = _adopter.lock();
+    }
+    (adopter ? *adopter : *this).sendOn(buffer, rid);
+}
+
+void MediaRoomFanout::sendOn(GstBuffer* buffer, const std::string& rid) {
     std::vector<std::shared_ptr<Target>> targets;
+    std::string top;
     {
         const std::lock_guard lock(_mutex);
         std::erase_if(_targets, [](const std::weak_ptr<Target>& t) { return t.expired(); });
         for (const std::weak_ptr<Target>& weak : _targets)
             if (auto target = weak.lock())
                 targets.push_back(std::move(target));
+        if (!_rids.isEmpty())
+            top = _rids.last().toStdString();
     }
     for (const std::shared_ptr<Target>& target : targets) {
+        if (!rid.empty() && !target->forwards(rid, top))
+            continue;
         GstBuffer* copy = gst_buffer_copy_deep(buffer);
         GstMapInfo map;
         if (gst_buffer_map(copy, &map, GST_MAP_WRITE)) {
@@ -334,7 +499,7 @@ struct MediaRoomWebrtc::Callbacks {
             return;
         const QString kind = mediaOfRoomPad(pad) == QLatin1String("video") ? QStringLiteral("video") : QStringLiteral("audio");
         const QString mid = midOfRoomPad(pad);
-        auto fanout = std::make_shared<MediaRoomFanout>();
+        auto fanout = std::make_shared<MediaRoomFanout>(pad);
         GstElement* sink = gst_element_factory_make("appsink", nullptr);
         g_object_set(sink, "emit-signals", TRUE, "sync", FALSE, nullptr);
         connectOwning(sink, "new-sample", onSample, new std::shared_ptr<MediaRoomFanout>(fanout));
@@ -594,7 +759,29 @@ void MediaRoomWebrtc::addForwardedTrack(const std::shared_ptr<MediaRoomFanout>& 
     section->target->ssrc = section->ssrc;
     section->target->payload = section->payload;
     section->target->clock = section->clock;
+    {
+        const std::lock_guard lock(section->track->mutex);
+        section->track->fanout = fanout;
+        section->track->target = section->target;
+    }
     fanout->add(section->target);
+}
+
+bool MediaRoomWebrtc::selectLayer(const QString& streamId, const QString& rid) {
+    for (const std::unique_ptr<Forwarded>& section : _forwarded) {
+        if (section->streamId != streamId || !section->target)
+            continue;
+        section->target->forwardLayer(rid.toStdString());
+        std::shared_ptr<MediaRoomFanout> fanout;
+        {
+            const std::lock_guard lock(section->track->mutex);
+            fanout = section->track->fanout.lock();
+        }
+        if (fanout)
+            fanout->requestKeyFrameFor(*section->target);
+        return true;
+    }
+    return false;
 }
 
 MediaRoomWebrtc::Forwarded* MediaRoomWebrtc::addSendingSection(const QString& kind) {
@@ -622,6 +809,9 @@ MediaRoomWebrtc::Forwarded* MediaRoomWebrtc::addSendingSection(const QString& ki
     gst_caps_unref(sourceCaps);
     GstPad* sourcePad = gst_element_get_static_pad(source, "src");
     gst_pad_link(sourcePad, sinkPad);
+    gst_pad_add_probe(sourcePad, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, passKeyFrameRequestOn,
+                      new std::shared_ptr<ForwardedTrack>(section->track),
+                      [](gpointer data) { delete static_cast<std::shared_ptr<ForwardedTrack>*>(data); });
     gst_object_unref(sourcePad);
     gst_element_sync_state_with_parent(source);
 

@@ -9,19 +9,28 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 // GStreamer's types stay opaque here: its headers clash with Qt's keywords in batched sources.
 struct _GObject;
 struct _GstElement;
+struct _GstPad;
+struct _GstBuffer;
 
 namespace belmiq::devserver {
 
 // The RTP of one published track, copied to every connection that forwards it, each with its
-// own SSRC and payload type. Pushed from a streaming thread.
-class MediaRoomFanout {
+// own SSRC and payload type. Pushed from a streaming thread. A track sent in simulcast layers
+// arrives as one stream per layer: the first is the track's fanout and adopts the others, and
+// each connection is forwarded one layer, the one its subscriber asked for.
+class MediaRoomFanout : public std::enable_shared_from_this<MediaRoomFanout> {
 public:
     struct Target;
+
+    // Holds `pad` (the received stream's pad), to ask its sender for key frames through it.
+    explicit MediaRoomFanout(_GstPad* pad = nullptr);
+    ~MediaRoomFanout();
 
     void add(const std::shared_ptr<Target>& target);
     void push(void* gstBuffer);
@@ -30,15 +39,38 @@ public:
     // The loudest level read since the last call, in -dBov (0 loudest .. 127 silent); 127 when none came.
     int takeLoudestLevel() { return _loudest.exchange(kSilentLevel); }
 
+    // The track comes in layers named by `rids` (lowest first), each packet's layer read from
+    // the RTP stream id extension of that id; a connection gets the top layer until it asks.
+    void readLayers(int extensionId, const QStringList& rids);
+    QStringList layerRids() const;
+    // The packets of another layer's stream go through this fanout.
+    void adoptLayer(const std::shared_ptr<MediaRoomFanout>& layer);
+    // Asks the sender for a key frame of what `target` is forwarded (its layer of a simulcast
+    // track): a receiver needs one before it can show anything.
+    void requestKeyFrameFor(Target& target);
+
     static constexpr int kSilentLevel = 127;
 
 private:
     void noteAudioLevel(const unsigned char* packet, size_t size);
+    std::string ridOf(const unsigned char* packet, size_t size) const;
+    // To each target that takes the packet's layer (`rid`, empty for a track in one stream).
+    void sendOn(_GstBuffer* buffer, const std::string& rid);
+    // Of the stream (this one or an adopted layer) whose packets carry `rid`.
+    void requestKeyFrame(const std::string& rid);
+    void requestKeyFrameHere();
 
-    std::mutex _mutex;
+    _GstPad* _pad = nullptr;
+    mutable std::mutex _mutex;
     std::vector<std::weak_ptr<Target>> _targets;
     std::atomic<int> _levelExtension{0};
     std::atomic<int> _loudest{kSilentLevel};
+    std::atomic<int> _ridExtension{0};
+    QStringList _rids;
+    std::weak_ptr<MediaRoomFanout> _adopter;
+    std::vector<std::shared_ptr<MediaRoomFanout>> _layers;
+    // The rid this stream's own packets carry (empty until one arrived).
+    std::string _ownRid;
 };
 
 // A data channel of one of the double's connections, its signals brought to the Qt thread.
@@ -107,6 +139,9 @@ public:
     bool removeForwardedTrack(const QString& streamId);
     // The sending sections made, in use or free.
     int sendingSections() const { return int(_forwarded.size()); }
+    // The stream's section forwards the layer `rid` of its track from now on. False when no
+    // section sends the stream.
+    bool selectLayer(const QString& streamId, const QString& rid);
 
 signals:
     void candidateGathered(int mline, const QString& candidate);

@@ -325,6 +325,17 @@ void RoomClient::setTrackMuted(RoomTrackSource source, bool muted) {
     }
 }
 
+void RoomClient::subscribeVideoAt(const QString& trackSid, QSize shown) {
+    if (!_signal)
+        return;
+    room::SignalRequest request;
+    room::UpdateTrackSettings* settings = request.mutable_track_setting();
+    settings->add_track_sids(trackSid.toStdString());
+    settings->set_width(quint32(std::max(0, shown.width())));
+    settings->set_height(quint32(std::max(0, shown.height())));
+    _signal->send(request);
+}
+
 rtcweave::TrackPtr RoomClient::cameraTrack() const {
     for (const LocalPublication& publication : _published)
         if (publication.source == RoomTrackSource::camera)

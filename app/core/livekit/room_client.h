@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSize>
 #include <QStringList>
 #include <memory>
 #include <qcoro/qcorotask.h>
@@ -107,6 +108,9 @@ public:
     QCoro::Task<QList<rtcweave::StatsReport>> receivedTrackStats(QString identity, QString trackSid);
     // Tells the server and stops sending the track's media; nothing when no such track is published.
     void setTrackMuted(RoomTrackSource source, bool muted);
+    // Asks the server for a received video at the size it is shown: of a track published in
+    // several layers it then forwards the smallest layer at least that large.
+    void subscribeVideoAt(const QString& trackSid, QSize shown);
     // A user packet on the reliable or the lossy channel, to everyone when `destinations` is empty.
     QCoro::Task<> publishData(QByteArray payload, bool reliable, QString topic = {}, QStringList destinations = {});
 

@@ -58,6 +58,32 @@ bool serverTakesCodec(const room::JoinResponse& join, const QString& mime) {
     return enabled.empty() || std::any_of(enabled.begin(), enabled.end(), names);
 }
 
+// A video declared in two or three layers goes out as a simulcast: one encoding per layer,
+// smallest first, named by the rid of its quality as a media server reads rids ("q", "h", "f"),
+// scaled down from the top layer and capped at the layer's bitrate.
+std::optional<rtcweave::RtpTransceiverInit> simulcastInit(const RoomPublishOptions& options,
+                                                          const rtcweave::StreamPtr& stream) {
+    if (options.layers.size() < 2 || options.layers.size() > 3)
+        return std::nullopt;
+    const RoomPublishOptions::Layer& top = options.layers.last();
+    // The rids of LOW, MEDIUM and HIGH, the qualities describeVideoPublish gives the layers.
+    const char* const rids[] = {"q", "h", "f"};
+    rtcweave::RtpTransceiverInit init;
+    for (qsizetype i = 0; i < options.layers.size(); ++i) {
+        const RoomPublishOptions::Layer& layer = options.layers[i];
+        rtcweave::RtpEncoding encoding;
+        encoding.rid = QString::fromLatin1(rids[i]);
+        encoding.scaleResolutionDownBy =
+            layer.width > 0 && top.width > layer.width ? double(top.width) / layer.width : 1.0;
+        if (layer.bitrateBps > 0)
+            encoding.maxBitrate = layer.bitrateBps;
+        init.sendEncodings.append(encoding);
+    }
+    if (stream)
+        init.streamIds = {stream->id};
+    return init;
+}
+
 } // namespace
 
 QVariantMap RoomMediaSession::configuration() const {
@@ -347,7 +373,14 @@ QCoro::Task<room::TrackInfo> RoomMediaSession::publishTrack(rtcweave::TrackPtr t
     if (!self || !answered)
         throw RoomConnectError("the server did not accept the track");
     const room::TrackInfo info = _publishedByCid.take(cid);
-    co_await _publisher->connection()->addTrack(track, stream);
+    const std::optional<rtcweave::RtpTransceiverInit> simulcast =
+        add->type() == room::VIDEO ? simulcastInit(options, stream) : std::nullopt;
+    if (simulcast) {
+        const QString kind = QStringLiteral("video");
+        co_await _publisher->connection()->addTransceiver(track, kind, *simulcast);
+    } else {
+        co_await _publisher->connection()->addTrack(track, stream);
+    }
     if (!self || _closed)
         throw RoomConnectError("the connection was replaced");
     co_await _publisher->negotiate();

@@ -509,17 +509,18 @@ void GstPeer::answerDescription(const char* field, belmiq::engine::MethodResult 
     if (type == QLatin1String("answer"))
         sdp = _stoppedSections.answerForRemote(sdp);
     else
-        sdp = withOfferedCodecs(sdp);
+        sdp = withSentVideoOffered(sdp);
     result.success(
         QVariantMap{{QStringLiteral("sdp"), withSenderTrackIds(sdp)}, {QStringLiteral("type"), type}});
 }
 
-QString GstPeer::withOfferedCodecs(const QString& sdp) const {
+QString GstPeer::withSentVideoOffered(const QString& sdp) const {
     QString edited = sdp;
     for (const Branch& branch : _senders)
         if (const std::optional<quint32> ssrc = sentSsrcOf(branch.bin);
             ssrc && branch.kind == QLatin1String("video"))
-            edited = withOfferedVideoCodecs(edited, *ssrc, branch.offeredEncodings);
+            edited =
+                withLayerSources(withOfferedVideoCodecs(edited, *ssrc, branch.offeredEncodings), branch.bin);
     return edited;
 }
 
@@ -1090,7 +1091,8 @@ QVariantMap GstPeer::addTransceiver(const LocalTrack* track, const QString& medi
             rids << encoding.toMap().value(QStringLiteral("rid")).toString();
         if (encodings.size() > 1 && !validSimulcastRids(rids))
             throw std::runtime_error("simulcast encodings need distinct rids of letters and digits");
-        sender = addSender(*track, {}, encodings.size() > 1 ? rids : QStringList());
+        sender = addSender(*track, init.value(QStringLiteral("streamIds")).toStringList(),
+                           encodings.size() > 1 ? rids : QStringList());
         const QString senderId = sender.value(QStringLiteral("senderId")).toString();
         if (!encodings.isEmpty()) {
             QVariantMap parameters = emptyRtpParameters();

@@ -129,7 +129,9 @@ private:
     bool remoteSectionSends(const QString& mid) const;
     void addReceivingTransceivers(gconstpointer offer);
     QString withSenderTrackIds(const QString& sdp) const;
-    QString withOfferedCodecs(const QString& sdp) const;
+    // Each sent video's section offers the codecs it may be answered in, in order, and announces
+    // every layer of a simulcast sender.
+    QString withSentVideoOffered(const QString& sdp) const;
     void followAnswer(const QString& answer);
 
     QString _id;

@@ -91,6 +91,43 @@ GstPadProbeReturn onCaptureCaps(GstPad*, GstPadProbeInfo* info, gpointer data) {
     return GST_PAD_PROBE_OK;
 }
 
+struct KeyFrameRoute {
+    GstElement* branch;
+    int count;
+};
+
+GstEvent* forceKeyUnit() {
+    return gst_event_new_custom(GST_EVENT_CUSTOM_UPSTREAM, gst_structure_new("GstForceKeyUnit", "all-headers",
+                                                                             G_TYPE_BOOLEAN, TRUE, nullptr));
+}
+
+// A receiver's request for a key frame names the stream it lacks one of (the RTP session puts
+// its source in the request): only that layer's encoder starts a new one, the others go on.
+// A request that names none reaches every layer.
+GstPadProbeReturn routeKeyFrameRequest(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    const GstStructure* structure = gst_event_get_structure(event);
+    if (GST_EVENT_TYPE(event) != GST_EVENT_CUSTOM_UPSTREAM || !structure ||
+        !gst_structure_has_name(structure, "GstForceKeyUnit"))
+        return GST_PAD_PROBE_OK;
+    const auto* route = static_cast<KeyFrameRoute*>(data);
+    guint wanted = 0;
+    const bool named = gst_structure_get_uint(structure, "ssrc", &wanted);
+    for (int layer = 0; layer < route->count; ++layer) {
+        const Held payloader = layerElement(route->branch, "pay", layer, route->count);
+        const Held encoder = layerElement(route->branch, "enc", layer, route->count);
+        guint ssrc = 0;
+        if (payloader)
+            g_object_get(payloader.get(), "ssrc", &ssrc, nullptr);
+        if (!encoder || (named && ssrc != wanted))
+            continue;
+        GstPad* src = gst_element_get_static_pad(encoder.get(), "src");
+        gst_pad_send_event(src, forceKeyUnit());
+        gst_object_unref(src);
+    }
+    return GST_PAD_PROBE_DROP;
+}
+
 void writeRid(GstElement* payloader, const QString& rid) {
     GstRTPHeaderExtension* extension = gst_rtp_header_extension_create_from_uri(kRtpStreamIdExtensionUri);
     if (!extension)
@@ -164,6 +201,13 @@ void configureSimulcastLayers(GstElement* branch, const QStringList& rids) {
         sizes->scales.push_back(std::pow(2.0, count - 1 - layer));
     g_object_set_data_full(G_OBJECT(branch), kLayerSizes, new LayerSizesPtr(sizes),
                            [](gpointer data) { delete static_cast<LayerSizesPtr*>(data); });
+    if (const Held funnel(gst_bin_get_by_name(GST_BIN(branch), "funnel")); funnel) {
+        GstPad* src = gst_element_get_static_pad(funnel.get(), "src");
+        gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, routeKeyFrameRequest,
+                          new KeyFrameRoute{branch, count},
+                          [](gpointer data) { delete static_cast<KeyFrameRoute*>(data); });
+        gst_object_unref(src);
+    }
     if (const Held tee(gst_bin_get_by_name(GST_BIN(branch), "layers")); tee) {
         GstPad* sink = gst_element_get_static_pad(tee.get(), "sink");
         gst_pad_add_probe(sink, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, onCaptureCaps,
@@ -171,6 +215,29 @@ void configureSimulcastLayers(GstElement* branch, const QStringList& rids) {
                           [](gpointer data) { delete static_cast<CaptureWatch*>(data); });
         gst_object_unref(sink);
     }
+}
+
+QString withLayerSources(const QString& sdp, GstElement* branch) {
+    const LayerSizesPtr sizes = sizesOf(branch);
+    if (!sizes)
+        return sdp;
+    const int count = int(sizes->scales.size());
+    const auto ssrcOf = [&](int layer) {
+        guint ssrc = 0;
+        if (const Held payloader = layerElement(branch, "pay", layer, count); payloader)
+            g_object_get(payloader.get(), "ssrc", &ssrc, nullptr);
+        return ssrc;
+    };
+    const QString top = QStringLiteral("a=ssrc:%1 ").arg(ssrcOf(count - 1));
+    QStringList lines = sdp.split(QStringLiteral("\r\n"));
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        if (!lines[i].startsWith(top))
+            continue;
+        const QString attribute = lines[i].mid(top.size());
+        for (int layer = count - 2; layer >= 0; --layer)
+            lines.insert(i + 1, QStringLiteral("a=ssrc:%1 %2").arg(ssrcOf(layer)).arg(attribute));
+    }
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 bool isSimulcastBranch(GstElement* branch) {

@@ -27,6 +27,12 @@ QString simulcastEncodingDescription(const SentVideoCodec& codec, int layerCount
 // valid ones, lowest layer first.
 void configureSimulcastLayers(GstElement* branch, const QStringList& rids);
 
+// webrtcbin announces only the source of the caps in front of a section, the top layer's; a
+// receiver's webrtcbin then takes a lower layer's stream for another section's (and fails on it).
+// The offer's section that announces `branch`'s top layer announces each lower layer's source
+// alike.
+QString withLayerSources(const QString& sdp, GstElement* branch);
+
 // Whether `branch` is a simulcast sender's.
 bool isSimulcastBranch(GstElement* branch);
 

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <algorithm>
 #include <cmath>
@@ -441,6 +442,67 @@ TEST_F(RoomMediaTest, TwoVideoTracksOfOneMemberReachTheOtherAsTheTracksTheyArePu
     ASSERT_TRUE(waitUntil([&] { return cameraSeen->value().width > 0 && screenSeen->value().width > 0; }, 10000));
     EXPECT_EQ(QSizeF(cameraSeen->value().width, cameraSeen->value().height), QSizeF(320, 240));
     EXPECT_EQ(QSizeF(screenSeen->value().width, screenSeen->value().height), QSizeF(640, 360));
+    for (const auto& renderer : renderers)
+        awaitTask(renderer->dispose());
+}
+
+// A share sent in three layers: the server forwards each viewer the smallest layer at least as
+// large as the size it shows the share at, the top one to a viewer that asks nothing or more
+// than the top, and follows a viewer that asks again.
+TEST_F(RoomMediaTest, EachViewerOfALayeredShareGetsTheLayerOfTheSizeItShows) {
+    const QString adaId = join(ada, "ada@example.com");
+    join(bob, "bob@example.com");
+    RoomClient cara;
+    RoomClient dan;
+    join(cara, "cara@example.com");
+    join(dan, "dan@example.com");
+    const auto leave = qScopeGuard([&] {
+        cara.disconnect();
+        dan.disconnect();
+    });
+    const rtcweave::StreamPtr screen = awaitTask(rtcweave::MediaDeviceNative::instance().getDisplayMedia(
+        {{"video", QVariantMap{{"targetWidth", 640}, {"targetHeight", 360}}}}));
+    RoomPublishOptions options;
+    options.width = 640;
+    options.height = 360;
+    options.layers = {{160, 90, 150000}, {320, 180, 400000}, {640, 360, 1200000}};
+    const RoomTrackPublication share = awaitTask(ada.publishTrack(
+        screen->videoTracks.first(), screen, RoomTrackSource::screenShare, "screen", options));
+
+    std::vector<std::unique_ptr<rtcweave::RTCVideoRenderer>> renderers;
+    const auto draw = [&](RoomClient& viewer) {
+        EXPECT_TRUE(waitUntil([&] { return viewer.remoteTrack(adaId, share.sid) != nullptr; }, 10000));
+        auto stream = std::make_shared<rtcweave::MediaStreamNative>();
+        const rtcweave::TrackPtr track = viewer.remoteTrack(adaId, share.sid);
+        stream->id = viewer.remoteParticipant(adaId)->sid + u'|' + share.sid;
+        stream->ownerTag = track ? track->peerConnectionId : QString();
+        stream->videoTracks = {track};
+        renderers.push_back(std::make_unique<rtcweave::RTCVideoRenderer>());
+        awaitTask(renderers.back()->initialize());
+        renderers.back()->setSrcObject(stream);
+        return renderers.back().get();
+    };
+    const auto size = [](const rtcweave::RTCVideoRenderer* seen) {
+        return QSize(seen->value().width, seen->value().height);
+    };
+    const rtcweave::RTCVideoRenderer* bobSees = draw(bob);
+    const rtcweave::RTCVideoRenderer* caraSees = draw(cara);
+    const rtcweave::RTCVideoRenderer* danSees = draw(dan);
+    bob.subscribeVideoAt(share.sid, QSize(160, 90));
+    cara.subscribeVideoAt(share.sid, QSize(1280, 720));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return size(bobSees) == QSize(160, 90) && size(caraSees) == QSize(640, 360) &&
+                   size(danSees) == QSize(640, 360);
+        },
+        15000))
+        << "bob " << size(bobSees).width() << ", cara " << size(caraSees).width() << ", dan "
+        << size(danSees).width();
+
+    bob.subscribeVideoAt(share.sid, QSize(300, 170));
+    EXPECT_TRUE(waitUntil([&] { return size(bobSees) == QSize(320, 180); }, 15000))
+        << "bob " << size(bobSees).width();
+    EXPECT_EQ(size(caraSees), QSize(640, 360));
     for (const auto& renderer : renderers)
         awaitTask(renderer->dispose());
 }
