@@ -128,6 +128,27 @@ GstPadProbeReturn routeKeyFrameRequest(GstPad*, GstPadProbeInfo* info, gpointer 
     return GST_PAD_PROBE_DROP;
 }
 
+// webrtcbin bundles its sections through a funnel of its own, which hands a receiver's key frame
+// request on by the source the pad's caps name, the top layer's: a lower layer never hears one.
+// Its encoder starts a key frame at least every two seconds of the capture's 15 frames instead,
+// so a receiver switched to it shows it soon.
+constexpr guint kLowerLayerKeyFrameFrames = 30;
+
+void boundKeyFrameDistance(GstElement* encoder) {
+    for (const char* property : {"keyframe-max-dist", "gop-size"})
+        if (GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(encoder), property)) {
+            GValue value = G_VALUE_INIT;
+            g_value_init(&value, spec->value_type);
+            if (G_VALUE_HOLDS_INT(&value))
+                g_value_set_int(&value, int(kLowerLayerKeyFrameFrames));
+            else
+                g_value_set_uint(&value, kLowerLayerKeyFrameFrames);
+            g_object_set_property(G_OBJECT(encoder), property, &value);
+            g_value_unset(&value);
+            return;
+        }
+}
+
 void writeRid(GstElement* payloader, const QString& rid) {
     GstRTPHeaderExtension* extension = gst_rtp_header_extension_create_from_uri(kRtpStreamIdExtensionUri);
     if (!extension)
@@ -190,8 +211,11 @@ void configureSimulcastLayers(GstElement* branch, const QStringList& rids) {
         const Held payloader = layerElement(branch, "pay", layer, count);
         if (!payloader)
             continue;
-        if (layer < count - 1)
+        if (layer < count - 1) {
             g_object_set(payloader.get(), "ssrc", guint(g_random_int_range(1, G_MAXINT32)), nullptr);
+            if (const Held encoder = layerElement(branch, "enc", layer, count); encoder)
+                boundKeyFrameDistance(encoder.get());
+        }
         writeRid(payloader.get(), rids[layer]);
     }
     announceRids(branch, rids);
