@@ -62,6 +62,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace belmiq {
@@ -1136,15 +1137,20 @@ void ChatView::layOutMessageArea() {
         _banner->setGeometry(0, 0, area.width(), bannerHeight);
     _list->setGeometry(area.adjusted(0, bannerHeight, 0, 0));
     _placeholder->setGeometry(area);
-    _placeholder->raise();
     _skeleton->setGeometry(area);
-    _skeleton->raise();
     const QSize error = _errorBar->sizeHint();
     _errorBar->setGeometry((area.width() - error.width()) / 2, 12, error.width(), error.height());
-    _errorBar->raise();
     _scrollButton->move(area.width() - 16 - _scrollButton->width() + 4,
                         area.height() - 16 - _scrollButton->height() + 4);
-    _scrollButton->raise();
+    // The overlays stand over the list (and a banner made since) in this order. Raised again
+    // when they already do, each would move and all four be reordered, at every change of the
+    // rows.
+    const std::array<QWidget*, 4> overlays{_placeholder, _skeleton, _errorBar, _scrollButton};
+    const QObjectList& stacked = _messageArea->children();
+    if (stacked.size() < qsizetype(overlays.size()) ||
+        !std::equal(overlays.begin(), overlays.end(), stacked.end() - qsizetype(overlays.size())))
+        for (QWidget* overlay : overlays)
+            overlay->raise();
 }
 
 void ChatView::resizeEvent(QResizeEvent* event) {

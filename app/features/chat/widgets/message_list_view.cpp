@@ -351,38 +351,53 @@ void MessageListView::ensureLaidOut() {
 void MessageListView::scheduleMeasureAhead() {
     if (_measureAheadTimer || _placed.isEmpty())
         return;
+    // A live row at the bottom of a list measured ahead leaves nothing to measure: no timer
+    // is started for it.
+    const bool allKnown = walkAhead([this](int index) -> std::optional<int> {
+        const HeightEntry* known = knownHeightOf(index);
+        return known ? std::optional<int>(known->height) : std::nullopt;
+    });
+    if (allKnown)
+        return;
     _measureAheadTimer = Clock::instance().singleShot(0, this, [this] {
         _measureAheadTimer = 0;
         measureAhead();
     });
 }
 
-void MessageListView::measureAhead() {
-    // A list that moved since is laid out again first, and that schedules the next slice.
-    if (_dirty || _placed.isEmpty() || !isVisible())
-        return;
+bool MessageListView::walkAhead(const std::function<std::optional<int>(int index)>& visit) const {
     const qreal reach = kCacheExtent + kMeasureAheadViews * height();
-    QElapsedTimer slice;
-    slice.start();
-    // Measures one side outwards from the placed rows; false when the slice's time is up.
-    const auto measureSide = [&](int from, int step, qreal distance) {
+    const auto walkSide = [&](int from, int step, qreal distance) {
         for (int i = from; i >= 0 && i < _rows.size() && distance < reach; i += step) {
-            if (const HeightEntry* known = knownHeightOf(i)) {
-                distance += known->height;
-                continue;
-            }
-            distance += measureHeightOf(i);
-            ++_heightsMeasuredAhead;
-            if (slice.elapsed() >= kMeasureAheadSliceMs)
+            const std::optional<int> rowHeight = visit(i);
+            if (!rowHeight)
                 return false;
+            distance += *rowHeight;
         }
         return true;
     };
     // Older rows first: reading back through history is the common way to scroll.
     const Placed& oldest = _placed.last();
     const Placed& newest = _placed.first();
-    const bool done = measureSide(oldest.index + 1, 1, -oldest.top) &&
-                      measureSide(newest.index - 1, -1, newest.top + newest.height - height());
+    return walkSide(oldest.index + 1, 1, -oldest.top) &&
+           walkSide(newest.index - 1, -1, newest.top + newest.height - height());
+}
+
+void MessageListView::measureAhead() {
+    // A list that moved since is laid out again first, and that schedules the next slice.
+    if (_dirty || _placed.isEmpty() || !isVisible())
+        return;
+    QElapsedTimer slice;
+    slice.start();
+    const bool done = walkAhead([&](int index) -> std::optional<int> {
+        if (const HeightEntry* known = knownHeightOf(index))
+            return known->height;
+        const int measured = measureHeightOf(index);
+        ++_heightsMeasuredAhead;
+        if (slice.elapsed() >= kMeasureAheadSliceMs)
+            return std::nullopt;
+        return measured;
+    });
     if (!done)
         scheduleMeasureAhead();
 }

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -184,6 +185,10 @@ private:
     // that brings it into view.
     void scheduleMeasureAhead();
     void measureAhead();
+    // Walks the rows past the placed ones, out to kMeasureAheadViews more views on each side,
+    // older rows first; `visit` gives each row's height, or nothing to end the walk there. True
+    // when the walk went all the way on both sides.
+    bool walkAhead(const std::function<std::optional<int>(int index)>& visit) const;
     int separatorHeightOf(const ChatListRow& row) const;
     void markDirty();
     // After the owner changed rows: lays them out again now (once its open batches closed) and

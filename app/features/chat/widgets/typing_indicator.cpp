@@ -62,6 +62,9 @@ TypingIndicator::~TypingIndicator() {
 void TypingIndicator::setTypists(QList<Typist> typists) {
     const QString text = typingIndicatorText(typists);
     const bool typing = !typists.isEmpty();
+    // The chat view passes the typists at every change of its rows, mostly as they were.
+    if (typing == _typing && (!typing || text == _text))
+        return;
     const qint64 now = Clock::instance().monotonicMs();
     if (typing)
         _text = text; // a new sentence while typists remain changes in place

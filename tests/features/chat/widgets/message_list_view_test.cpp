@@ -1,13 +1,14 @@
+#include "core/utils/clock.h"
 #include "features/chat/utils/chat_row_builder.h"
 #include "features/chat/widgets/message_list_view.h"
 
-#include <gtest/gtest.h>
-
 #include <QImage>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <gtest/gtest.h>
 
 using namespace belmiq;
 
@@ -197,6 +198,30 @@ TEST_F(MessageListViewTest, RowsAheadOfTheViewAreMeasuredWhileIdleSoScrollingToT
         list.scrollBy(step);
         EXPECT_EQ(list.lastLayoutStats().heightsMeasured, 0) << "a step of " << step << " px";
     }
+}
+
+// Rows move up out of the measured reach as live rows come at the bottom, none comes into it:
+// after its own row, a live message leaves no idle pass behind on the interface thread.
+TEST_F(MessageListViewTest, ALiveRowAtTheBottomOfAListMeasuredAheadLeavesNoIdlePass) {
+    ManualClock clock;
+    Clock::setInstance(&clock);
+    const QScopeGuard systemClock([] { Clock::setInstance(nullptr); });
+    show(listMessages(2000));
+    list.lastLayoutStats();
+    ASSERT_GT(clock.pendingTimers(), 0) << "the rows above the view are to be measured while idle";
+    for (int pass = 0; pass < 100 && clock.pendingTimers() > 0; ++pass)
+        clock.advance(0);
+    ASSERT_EQ(clock.pendingTimers(), 0);
+    const int measuredAhead = list.heightsMeasuredAhead();
+
+    for (int n = 2000; n < 2005; ++n) {
+        shown += listMessages(1, n);
+        list.insertRow(0, listRowsOf(shown).first());
+        const QString key = QStringLiteral("m%1").arg(n);
+        EXPECT_EQ(list.rowRect(key)->bottom() + 1, 600) << key.toStdString();
+        EXPECT_EQ(clock.pendingTimers(), 0) << key.toStdString();
+    }
+    EXPECT_EQ(list.heightsMeasuredAhead(), measuredAhead);
 }
 
 TEST_F(MessageListViewTest, BlockedAndSystemRowsReportTheirActions) {
