@@ -34,7 +34,6 @@ namespace belmiq {
 
 namespace {
 
-constexpr int kListMaxCachedHeights = 50000;
 constexpr qreal kListWheelStepPixels = 60;
 constexpr qreal kListArrowStepPixels = 40;
 constexpr int kListSpinnerFrameMs = 50;
@@ -82,7 +81,6 @@ void MessageListView::setRenderer(MessageRowRenderer* renderer) {
 
 void MessageListView::invalidateLayouts() {
     ++_generation;
-    _heights.clear();
     _renderer->invalidateLayouts();
     markDirty();
 }
@@ -91,7 +89,8 @@ void MessageListView::invalidateRow(const QString& key, bool sizeChanged) {
     // Called by the renderer, also while rows are laid out or painted: the layout waits for the
     // next paint. A look that changed at the same size repaints its row alone.
     if (sizeChanged) {
-        _heights.remove(key);
+        if (const int index = indexOf(key); index >= 0)
+            heightEntryAt(index) = {};
         markDirty();
     } else if (!_dirty) {
         updateRow(key);
@@ -101,13 +100,17 @@ void MessageListView::invalidateRow(const QString& key, bool sizeChanged) {
 void MessageListView::setRows(NewestFirstRows rows) {
     const NewestFirstRows previous = std::exchange(_rows, std::move(rows));
     startHighlightFades(previous);
+    // The rows kept keep their measured heights, found by key among the ones they replace.
+    QList<HeightEntry> heights(_rows.size());
+    for (qsizetype i = 0; i < _rows.size(); ++i)
+        if (const int was = indexOf(_rows.at(i).key); was >= 0)
+            heights[heights.size() - 1 - i] = heightEntryAt(was);
+    _heights = std::move(heights);
     _sequenceByKey.clear();
     _sequenceByKey.reserve(_rows.size());
     _newestSequence = _rows.size() - 1;
     for (int i = 0; i < _rows.size(); ++i)
         _sequenceByKey.insert(_rows.at(i).key, _newestSequence - i);
-    if (_heights.size() > kListMaxCachedHeights)
-        _heights.clear();
     rowsMoved();
     markDirty();
 }
@@ -132,6 +135,7 @@ void MessageListView::insertRow(int index, ChatListRow row) {
         startHighlightFade(row.key);
     const QString key = row.key;
     _rows.insert(index, std::move(row));
+    _heights.insert(_heights.size() - index, HeightEntry{});
     rowsMoved();
     relayOut(key);
 }
@@ -142,6 +146,7 @@ void MessageListView::replaceRow(int index, ChatListRow row) {
     ChatListRow& held = _rows.ref(index);
     if (held.key != row.key) {
         forgetRow(held.key);
+        heightEntryAt(index) = {};
         _sequenceByKey.insert(row.key, _newestSequence - index);
     } else if (held.highlighted != row.highlighted) {
         startHighlightFade(row.key);
@@ -162,6 +167,7 @@ void MessageListView::removeRow(int index) {
     if (index < 0 || index >= _rows.size())
         return;
     forgetRow(_rows.at(index).key);
+    _heights.removeAt(_heights.size() - 1 - index);
     _rows.removeAt(index);
     // Renumber the shorter side: the newer rows keep their index when the newest sequence
     // drops with them, the older ones move one place down.
@@ -185,13 +191,13 @@ void MessageListView::removeOldestRows(int count) {
     for (int i = int(_rows.size()) - count; i < _rows.size(); ++i)
         forgetRow(_rows.at(i).key);
     _rows.removeOldest(count);
+    _heights.remove(0, count);
     rowsMoved();
     relayOut({});
 }
 
 void MessageListView::forgetRow(const QString& key) {
     _sequenceByKey.remove(key);
-    _heights.remove(key);
     _highlightFadeStarts.remove(key);
     if (_hoveredKey == key)
         _hoveredKey.clear();
@@ -217,13 +223,15 @@ int MessageListView::separatorHeightOf(const ChatListRow& row) const {
     return row.dateSeparator || row.unreadSeparator ? chat_rows::kSeparatorHeight : 0;
 }
 
+MessageListView::HeightEntry& MessageListView::heightEntryAt(int index) {
+    return _heights[_heights.size() - 1 - index];
+}
+
 const MessageListView::HeightEntry* MessageListView::knownHeightOf(int index) const {
-    const ChatListRow& row = _rows.at(index);
-    const auto cached = _heights.constFind(row.key);
-    if (cached == _heights.constEnd() || cached->stamp != row.stamp || cached->width != width() ||
-        cached->generation != _generation)
+    const HeightEntry& entry = _heights.at(_heights.size() - 1 - index);
+    if (entry.stamp != _rows.at(index).stamp || entry.width != width() || entry.generation != _generation)
         return nullptr;
-    return &*cached;
+    return &entry;
 }
 
 int MessageListView::heightOf(int index) {
@@ -253,7 +261,7 @@ int MessageListView::measureHeightOf(int index) {
         height = separatorHeightOf(row) + std::max(0, _renderer->heightForWidth(row, width));
         break;
     }
-    _heights.insert(row.key, {row.stamp, width, _generation, height});
+    heightEntryAt(index) = {row.stamp, width, _generation, height};
     return height;
 }
 

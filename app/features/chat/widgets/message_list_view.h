@@ -170,13 +170,15 @@ private:
         int height = 0;
         bool operator==(const ShownRow&) const = default;
     };
+    // A row's height as measured at a width; none measured yet matches no width.
     struct HeightEntry {
         size_t stamp = 0;
-        int width = 0;
+        int width = -1;
         int generation = 0;
         int height = 0;
     };
 
+    HeightEntry& heightEntryAt(int index);
     const HeightEntry* knownHeightOf(int index) const;
     // Counted in the layout's stats; measureHeightOf measures and caches without counting.
     int heightOf(int index);
@@ -232,7 +234,9 @@ private:
     // renumbers none of the others.
     QHash<QString, qint64> _sequenceByKey;
     qint64 _newestSequence = -1;
-    QHash<QString, HeightEntry> _heights;
+    // Alongside the rows and stored like them, oldest first: a row's height is found by its
+    // index, with no look-up by key at each of the rows a layout places.
+    QList<HeightEntry> _heights;
     int _generation = 0;
 
     // The scroll position: the row whose box holds the view's bottom edge, and the y of its bottom.
