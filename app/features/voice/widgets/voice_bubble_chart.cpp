@@ -276,7 +276,9 @@ QList<VoiceBubble*> VoiceBubbleChart::bubbles() const {
 
 void VoiceBubbleChart::rebuild() {
     ++_rebuilds;
-    bool drawn = false;
+    // The chart itself draws only the glows of speaking bubbles; a bubble repaints what it covers
+    // and leaves when it changes or moves.
+    QRegion glows;
     _centre = QPointF(width() / 2.0, height() / 2.0);
     _radii = voiceBubbleRadii(width(), height(), int(_in.participants.size()));
     QHash<QString, QPointF>& pos = positions();
@@ -289,8 +291,9 @@ void VoiceBubbleChart::rebuild() {
         if (!bubble) {
             bubble = new VoiceBubble(this);
             new VoiceMemberGestures(bubble, {}, {}, false);
-            drawn = true;
         }
+        const bool glowedBefore = bubble->facts().speaking;
+        const QRect glowBefore = bubble->glowArea();
         VoiceBubble::Facts facts;
         facts.identity = p.identity;
         facts.name = _in.nameOf(p);
@@ -305,13 +308,19 @@ void VoiceBubbleChart::rebuild() {
         const int marks = int(facts.muted) + int(facts.camera) + int(facts.sharing);
         const double half = VoiceBubble::labelHalfWidth(font(), facts.name, marks, facts.radius);
         _labelHalfWidths.insert(p.identity, half);
-        drawn |= bubble->setFacts(facts, half);
+        bool changed = bubble->setFacts(facts, half);
         bubble->setCameraStream(facts.camera && _in.cameraStream ? _in.cameraStream(p) : nullptr, _in.isLocal(p));
-        const QPoint topLeft = (pos.value(p.identity) - bubble->circleCentre()).toPoint();
-        if (bubble->pos() != topLeft) {
-            bubble->move(topLeft);
-            drawn = true;
+        // Packed bubbles at rest sway by less than a pixel while the pull and the pairs trade
+        // places: following each sway moved them to and fro by one pixel and painted a silent
+        // room again several times a second.
+        const QPointF topLeft = pos.value(p.identity) - bubble->circleCentre();
+        const QPointF off = topLeft - bubble->pos();
+        if (std::abs(off.x()) >= 1 || std::abs(off.y()) >= 1) {
+            bubble->move(topLeft.toPoint());
+            changed = true;
         }
+        if (changed && (glowedBefore || facts.speaking))
+            glows += glowBefore.united(bubble->glowArea());
         bubble->findChild<VoiceMemberGestures*>(QString(), Qt::FindDirectChildrenOnly)
             ->setActions(_in.watchActionFor(p), _in.menuActionFor(p), _in.narrow);
         bubble->show();
@@ -321,14 +330,13 @@ void VoiceBubbleChart::rebuild() {
             ++it;
             continue;
         }
+        if (it.value()->facts().speaking)
+            glows += it.value()->glowArea();
         delete it.value();
         it = _bubbles.erase(it);
-        drawn = true;
     }
-    // A rebuild of a chart at rest (two bubbles balanced between the pull and each other) changes
-    // nothing on screen: painting it again 20 times a second would cost a silent room for nothing.
-    if (drawn)
-        update();
+    if (!glows.isEmpty())
+        update(glows);
 }
 
 void VoiceBubbleChart::paintEvent(QPaintEvent*) {
@@ -351,9 +359,8 @@ VoiceBubble::VoiceBubble(QWidget* parent)
         update();
         if (_overlay)
             _overlay->update();
-        // The chart draws the speaking glow around the circle (at most 1 + 3 + 8 + 8 beyond it).
         if (_facts.speaking && parentWidget())
-            parentWidget()->update(geometry().adjusted(-22, -22, 22, 22));
+            parentWidget()->update(glowArea());
     });
 }
 
@@ -399,6 +406,11 @@ double VoiceBubble::shownRadius() const {
 
 QPointF VoiceBubble::circleCentre() const {
     return {width() / 2.0, _boxRadius};
+}
+
+QRect VoiceBubble::glowArea() const {
+    // At most 1 + 3 + 8 + 8 beyond the circle.
+    return geometry().adjusted(-22, -22, 22, 22);
 }
 
 bool VoiceBubble::setFacts(const Facts& facts, double labelHalfWidth) {

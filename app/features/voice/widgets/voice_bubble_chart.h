@@ -113,6 +113,8 @@ public:
     double shownRadius() const;
     // The circle's centre inside the widget.
     QPointF circleCentre() const;
+    // Where the chart draws the glow around the circle while it speaks, in the chart's coordinates.
+    QRect glowArea() const;
     static QFont labelFont(const QFont& base, double radius);
     // Half the pill's width: the name (cut at 96) and 10 per mark, plus padding.
     static double labelHalfWidth(const QFont& base, const QString& name, int marks, double radius);

@@ -239,6 +239,30 @@ protected:
         waves->show();
         return *waves;
     }
+    // Silent members with their microphones on, as a room shows them.
+    VoiceFigureInputs inputsOf(const QStringList& room) {
+        QList<RoomParticipant> members;
+        for (const QString& id : room)
+            members << figureParticipant(id);
+        VoiceFigureInputs f = figures(members);
+        f.micOn = QSet<QString>(room.begin(), room.end());
+        return f;
+    }
+    // A chart of `room` after 20 s of steps, painted.
+    VoiceBubbleChart& settledChart(const QStringList& room) {
+        VoiceBubbleChart::positions().clear();
+        VoiceBubbleChart& view = showChart(inputsOf(room), QSize(900, 600));
+        // Directions as a real generator gives them, the same at every run.
+        view.setRandom([state = quint32(7)]() mutable {
+            state = state * 1664525u + 1013904223u;
+            return double(state >> 8) / double(1u << 24);
+        });
+        for (int i = 0; i < 400; ++i)
+            view.step();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCoreApplication::processEvents();
+        return view;
+    }
     VoiceBubbleChart& showChart(const VoiceFigureInputs& f, QSize size = {600, 400}) {
         chart = std::make_unique<VoiceBubbleChart>();
         chart->setRandom([] { return 0.25; });
@@ -627,23 +651,59 @@ TEST_F(VoiceFigureTest, ALoneBubbleEasesToTheCentreAndThenRestsWithoutRebuilds) 
     EXPECT_NEAR((bubble->pos() + bubble->circleCentre() - QPointF(300, 200)).manhattanLength(), 0, 2);
 }
 
-// Two silent members settle where the pull to the centre and their spacing balance: the chart
-// still rebuilds at every step, but nothing on screen changes, so nothing is painted.
+// Silent members settle where the pull to the centre and their spacing balance: the chart still
+// rebuilds at every step, but nothing on screen changes, so nothing is painted.
 TEST_F(VoiceFigureTest, ASettledSilentRoomRebuildsButPaintsNothing) {
-    VoiceBubbleChart& view = showChart(figures({figureParticipant("me"), figureParticipant("ann")}));
-    for (int i = 0; i < 400; ++i)
-        view.step();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-    QCoreApplication::processEvents();
-    belmiq::testing::SubtreePaints paints(view);
-    const int rebuilds = view.rebuilds();
-    for (int i = 0; i < 20; ++i) {
-        view.step();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    for (const QStringList& room :
+         {QStringList{"me", "ann"}, QStringList{"me", "ann", "bob", "cyd", "dee"}}) {
+        SCOPED_TRACE(room.join(u',').toStdString());
+        VoiceBubbleChart& view = settledChart(room);
+        belmiq::testing::SubtreePaints paints(view);
+        const int rebuilds = view.rebuilds();
+        for (int i = 0; i < 20; ++i) {
+            view.step();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view.rebuilds(), rebuilds + 20) << "the balance moves the bubbles at every step";
+        EXPECT_EQ(paints.paints, 0);
     }
-    QCoreApplication::processEvents();
-    EXPECT_EQ(view.rebuilds(), rebuilds + 20) << "the balance moves both bubbles at every step";
-    EXPECT_EQ(paints.paints, 0);
+}
+
+// A bubble follows its place in the layout once that is a pixel or more away (a sway below a
+// pixel left it jumping to and fro as its place crossed the middle of a pixel), and its move
+// repaints where it was and where it goes, not the other bubbles.
+TEST_F(VoiceFigureTest, ABubbleFollowsItsPlaceByWholePixelsAndItsMovePaintsNoOtherBubble) {
+    struct Case {
+        QPointF offset;
+        bool moves;
+    };
+    for (const Case& c :
+         {Case{{0.6, 0}, false}, Case{{0, -0.6}, false}, Case{{8, 0}, true}, Case{{0, 8}, true}}) {
+        SCOPED_TRACE(::testing::Message() << c.offset.x() << "," << c.offset.y());
+        const QStringList room{"me", "ann", "bob", "cyd", "dee"};
+        VoiceBubbleChart& view = settledChart(room);
+        auto* ann = view.findChild<VoiceBubble*>("bubble_ann");
+        ASSERT_TRUE(ann);
+        const VoiceBubble* farthest = nullptr;
+        for (const QString& id : room)
+            if (auto* bubble = view.findChild<VoiceBubble*>("bubble_" + id);
+                !farthest ||
+                QLineF(bubble->pos(), ann->pos()).length() > QLineF(farthest->pos(), ann->pos()).length())
+                farthest = bubble;
+        belmiq::testing::SubtreePaints annPaints(*ann);
+        belmiq::testing::SubtreePaints farPaints(*const_cast<VoiceBubble*>(farthest));
+        const QPoint shown = ann->pos();
+        VoiceBubbleChart::positions()["ann"] = shown + ann->circleCentre() + c.offset;
+        view.setInputs(inputsOf(room)); // a build without a simulation step
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ann->pos() != shown, c.moves);
+        if (c.moves)
+            EXPECT_EQ(ann->pos(), (shown + c.offset).toPoint());
+        EXPECT_EQ(annPaints.paints > 0, c.moves);
+        EXPECT_EQ(farPaints.paints, 0) << farthest->objectName().toStdString();
+    }
 }
 
 TEST_F(VoiceFigureTest, BubblesStartTogetherPartAndSettleWithoutOverlap) {
