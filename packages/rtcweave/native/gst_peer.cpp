@@ -424,29 +424,8 @@ GstPeer::GstPeer(QString id, EngineContext& context, const QVariantMap& configur
     GstBus* bus = gst_element_get_bus(_pipeline);
     gst_bus_set_sync_handler(
         bus,
-        [](GstBus*, GstMessage* message, gpointer data) -> GstBusSyncReply {
-            const Weak& weak = *static_cast<Weak*>(data);
-            if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ELEMENT) {
-                const GstStructure* s = gst_message_get_structure(message);
-                if (s && gst_structure_has_name(s, "level")) {
-                    const GValue* rms = gst_structure_get_value(s, "rms");
-                    double db = -100;
-                    // level still posts its values as a GValueArray.
-G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-                    if (rms && G_VALUE_HOLDS(rms, g_value_array_get_type())) {
-                        auto* array = static_cast<GValueArray*>(g_value_get_boxed(rms));
-                        if (array && array->n_values > 0)
-                            db = g_value_get_double(g_value_array_get_nth(array, 0));
-                    } else if (rms && GST_VALUE_HOLDS_LIST(rms) && gst_value_list_get_size(rms) > 0) {
-                        db = g_value_get_double(gst_value_list_get_value(rms, 0));
-                    }
-G_GNUC_END_IGNORE_DEPRECATIONS
-                    // A meter is known by its branch, "send_<sender id>" or "recv_<track id>".
-                    GstObject* branch = GST_OBJECT_PARENT(GST_MESSAGE_SRC(message));
-                    const QString name = QString::fromUtf8(branch ? GST_OBJECT_NAME(branch) : "");
-                    PeerCallbacks::post(weak, peerDispatcher, [name, db](GstPeer& peer) { peer.onLevel(name, db); });
-                }
-            } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+        [](GstBus*, GstMessage* message, gpointer) -> GstBusSyncReply {
+            if (!keepSoundLevel(message) && GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
                 GError* error = nullptr;
                 gst_message_parse_error(message, &error, nullptr);
                 qWarning("[rtcweave] pipeline error from %s: %s", GST_OBJECT_NAME(GST_MESSAGE_SRC(message)),
@@ -457,7 +436,7 @@ G_GNUC_END_IGNORE_DEPRECATIONS
             gst_message_unref(message);
             return GST_BUS_DROP;
         },
-        new Weak(weak), [](gpointer data) { delete static_cast<Weak*>(data); });
+        nullptr, nullptr);
     gst_object_unref(bus);
 
     gst_element_set_state(_pipeline, GST_STATE_PLAYING);
@@ -749,7 +728,7 @@ void GstPeer::getStats(const QString& trackId, belmiq::engine::MethodResult resu
             qint64 concealmentEvents = 0;
             for (const Remote& remote : peer._remotes)
                 if (remote.kind == QLatin1String("audio")) {
-                    inboundAudioLevel = std::max(inboundAudioLevel, remote.level);
+                    inboundAudioLevel = std::max(inboundAudioLevel, soundLevelOf(remote.level));
                     concealmentEvents += remote.lost ? lostPacketCount(*remote.lost) : 0;
                 }
             for (QVariantMap& report : reports) {
@@ -776,7 +755,7 @@ void GstPeer::getStats(const QString& trackId, belmiq::engine::MethodResult resu
             for (auto it = peer._senders.cbegin(); it != peer._senders.cend(); ++it) {
                 QVariantMap values{{QStringLiteral("kind"), it->kind}, {QStringLiteral("trackIdentifier"), it->trackId}};
                 if (it->kind == QLatin1String("audio"))
-                    values.insert(QStringLiteral("audioLevel"), it->level);
+                    values.insert(QStringLiteral("audioLevel"), soundLevelOf(it->level));
                 stats.append(QVariantMap{{QStringLiteral("id"), QStringLiteral("media-source-") + it.key()},
                                          {QStringLiteral("type"), QStringLiteral("media-source")},
                                          {QStringLiteral("timestamp"), timestamp},
@@ -840,7 +819,7 @@ QVariantList GstPeer::statsOfOneTrack(const QVariantList& stats, const QString& 
             if (report.value(QStringLiteral("type")) != QStringLiteral("inbound-rtp") ||
                 !values.contains(QStringLiteral("audioLevel")))
                 continue;
-            values.insert(QStringLiteral("audioLevel"), remote->level);
+            values.insert(QStringLiteral("audioLevel"), soundLevelOf(remote->level));
             report.insert(QStringLiteral("values"), values);
             item = report;
         }
@@ -1006,7 +985,7 @@ QVariantMap GstPeer::addSender(const LocalTrack& track, const QStringList& strea
                   track.kind,
                   bin,
                   sinkPad,
-                  0,
+                  track.kind == QLatin1String("audio") ? watchSoundLevel(bin) : nullptr,
                   {},
                   track.id,
                   simulcast ? QStringList{QLatin1String(sentVideoCodecs().front().encoding)}
@@ -1361,8 +1340,14 @@ void GstPeer::onIncomingPad(GstPad* pad) {
         PeerCallbacks::post(weak, peerDispatcher,
                             [trackId, ssrc](GstPeer& peer) { peer._receivedSsrcs.insert(trackId, ssrc); });
     });
-    Remote remote{trackId, QString(), audio ? QStringLiteral("audio") : QStringLiteral("video"), mid, bin, 0,
-                  audio ? countLostPackets(bin) : nullptr, audio ? nullptr : countReceivedVideoFrames(bin)};
+    Remote remote{trackId,
+                  QString(),
+                  audio ? QStringLiteral("audio") : QStringLiteral("video"),
+                  mid,
+                  bin,
+                  audio ? watchSoundLevel(bin) : nullptr,
+                  audio ? countLostPackets(bin) : nullptr,
+                  audio ? nullptr : countReceivedVideoFrames(bin)};
     PeerCallbacks::post(_alive, peerDispatcher, [remote](GstPeer& peer) { peer.onRemoteReady(remote); });
 }
 
@@ -1446,15 +1431,6 @@ void GstPeer::announceRemote(const Remote& remote) {
                                                                {QStringLiteral("videoTracks"), video}}}},
           {QStringLiteral("receiver"), receiverMap(remote)},
           {QStringLiteral("track"), track}});
-}
-
-void GstPeer::onLevel(const QString& branchName, double rmsDb) {
-    const double level = std::clamp(std::pow(10.0, rmsDb / 20.0), 0.0, 1.0);
-    const QString key = branchName.mid(5); // after "send_" or "recv_"
-    if (auto it = _senders.find(key); it != _senders.end())
-        it->level = level;
-    else if (auto r = _remotes.find(key); r != _remotes.end())
-        r->level = level;
 }
 
 bool GstPeer::hasRemoteTrack(const QString& trackId) const {

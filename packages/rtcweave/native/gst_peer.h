@@ -4,6 +4,7 @@
 #include "rtcweave/native/engine_context.h"
 #include "rtcweave/native/gst_glue.h"
 #include "rtcweave/native/redundant_audio.h"
+#include "rtcweave/native/sound_level.h"
 #include "rtcweave/native/stopped_sections.h"
 #include "rtcweave/native/track_stats.h"
 
@@ -74,7 +75,7 @@ private:
         QString kind;
         GstElement* bin = nullptr;
         GstPad* webrtcPad = nullptr;
-        double level = 0;
+        std::shared_ptr<SoundLevel> level; // audio only
         QVariantMap parameters;
         // The track the offers name; it stays when another track is swapped in.
         QString announcedTrackId;
@@ -87,7 +88,7 @@ private:
         QString kind;
         QString mid;
         GstElement* bin = nullptr;
-        double level = 0;
+        std::shared_ptr<SoundLevel> level; // audio only
         // Packets that arrived as lost, none recovering them (audio only).
         std::shared_ptr<LostPackets> lost;
         // Its frames (video only).
@@ -124,7 +125,6 @@ private:
     void onRemoteReady(Remote remote);
     void announceRemote(const Remote& remote);
     void followReusedSections();
-    void onLevel(const QString& branchName, double rmsDb);
     QString streamIdForMid(const QString& mid) const;
     bool remoteSectionSends(const QString& mid) const;
     void addReceivingTransceivers(gconstpointer offer);

@@ -184,6 +184,15 @@ TEST_F(Loopback, ConnectsCarriesTheToneAndBothDataChannels) {
             EXPECT_GT(r.values.value("packetsReceived").toLongLong(), 0);
         }
     }
+    // The level meters of both ends hear the tone, the receiver's after the track's gain.
+    const auto levelIn = [](const QList<StatsReport>& reports, const char* type) {
+        for (const StatsReport& r : reports)
+            if (r.type == type && r.values.contains("audioLevel"))
+                return r.values.value("audioLevel").toDouble();
+        return -1.0;
+    };
+    EXPECT_GT(levelIn(sentStats, "media-source"), 0.01);
+    EXPECT_GT(levelIn(receivedStats, "inbound-rtp"), 0.01);
 
     // Gain 0 on the received track silences it: what was already on its way plays out first, longer
     // on a loaded machine, and then a tenth of a second of what comes is silent.
@@ -195,6 +204,9 @@ TEST_F(Loopback, ConnectsCarriesTheToneAndBothDataChannels) {
                    rmsOf(std::vector<float>(received.end() - 4800, received.end())) < 0.001;
         },
         5000));
+    const double silencedLevel = levelIn(run(callee->getStats()), "inbound-rtp");
+    EXPECT_GE(silencedLevel, 0);
+    EXPECT_LT(silencedLevel, 0.001);
 
     if (qEnvironmentVariableIsSet("RTCWEAVE_BENCH")) {
         run(NativeAudioManagement::setVolume(remoteTracks.first(), 1.0));
