@@ -699,8 +699,9 @@ TEST_F(VoiceFigureTest, ABubbleFollowsItsPlaceByWholePixelsAndItsMovePaintsNoOth
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         QCoreApplication::processEvents();
         EXPECT_EQ(ann->pos() != shown, c.moves);
-        if (c.moves)
+        if (c.moves) {
             EXPECT_EQ(ann->pos(), (shown + c.offset).toPoint());
+        }
         EXPECT_EQ(annPaints.paints > 0, c.moves);
         EXPECT_EQ(farPaints.paints, 0) << farthest->objectName().toStdString();
     }
