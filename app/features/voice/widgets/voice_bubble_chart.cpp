@@ -310,9 +310,9 @@ void VoiceBubbleChart::rebuild() {
         _labelHalfWidths.insert(p.identity, half);
         bool changed = bubble->setFacts(facts, half);
         bubble->setCameraStream(facts.camera && _in.cameraStream ? _in.cameraStream(p) : nullptr, _in.isLocal(p));
-        // Packed bubbles at rest sway by less than a pixel while the pull and the pairs trade
-        // places: following each sway moved them to and fro by one pixel and painted a silent
-        // room again several times a second.
+        // Rounding each place to the nearest pixel moved a bubble to and fro, and repainted it,
+        // whenever its place wavered across the middle of a pixel; it follows its place once that
+        // is a pixel or more away.
         const QPointF topLeft = pos.value(p.identity) - bubble->circleCentre();
         const QPointF off = topLeft - bubble->pos();
         if (std::abs(off.x()) >= 1 || std::abs(off.y()) >= 1) {
