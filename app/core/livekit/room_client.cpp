@@ -6,6 +6,7 @@
 #include "core/utils/spawn.h"
 #include "rtcweave/media_device_native.h"
 
+#include <QPointer>
 #include <algorithm>
 #include <optional>
 
@@ -334,6 +335,13 @@ void RoomClient::subscribeVideoAt(const QString& trackSid, QSize shown) {
     settings->set_width(quint32(std::max(0, shown.width())));
     settings->set_height(quint32(std::max(0, shown.height())));
     _signal->send(request);
+}
+
+VideoShownReport RoomClient::shownSizeReport(const QString& trackSid) {
+    return [room = QPointer<RoomClient>(this), trackSid](const QObject* view, QSize shown) {
+        if (room)
+            room->_shownSizes.show(trackSid, view, shown);
+    };
 }
 
 rtcweave::TrackPtr RoomClient::cameraTrack() const {
@@ -834,6 +842,7 @@ QCoro::Task<> RoomClient::rejoin() {
             co_await republish(generation);
             if (!alive || _generation != generation)
                 co_return;
+            _shownSizes.askAgain();
             setState(RoomConnectionState::connected);
             emit reconnected();
             co_return;

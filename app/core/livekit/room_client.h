@@ -2,6 +2,7 @@
 
 #include "core/livekit/room_media_session.h"
 #include "core/livekit/room_participant.h"
+#include "core/livekit/shown_video_sizes.h"
 #include "core/livekit/signal_connection.h"
 
 #include <QHash>
@@ -111,6 +112,9 @@ public:
     // Asks the server for a received video at the size it is shown: of a track published in
     // several layers it then forwards the smallest layer at least that large.
     void subscribeVideoAt(const QString& trackSid, QSize shown);
+    // How the views of the received video `trackSid` tell the size they show it at: the server is
+    // asked for it at the largest of them, and at 0×0 while none shows it.
+    VideoShownReport shownSizeReport(const QString& trackSid);
     // A user packet on the reliable or the lossy channel, to everyone when `destinations` is empty.
     QCoro::Task<> publishData(QByteArray payload, bool reliable, QString topic = {}, QStringList destinations = {});
 
@@ -226,6 +230,8 @@ private:
     qint64 _lastHeardMs = 0;
     // A new connect or a disconnect moves it, so a rejoin in flight stops.
     quint64 _generation = 0;
+    ShownVideoSizes _shownSizes{
+        [this](const QString& trackSid, QSize size) { subscribeVideoAt(trackSid, size); }};
 };
 
 } // namespace belmiq

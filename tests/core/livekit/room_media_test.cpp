@@ -507,6 +507,44 @@ TEST_F(RoomMediaTest, EachViewerOfALayeredShareGetsTheLayerOfTheSizeItShows) {
         awaitTask(renderer->dispose());
 }
 
+// The views of one received share: the server sends it at the largest size a view shows it at,
+// falls back to the next view's size when the largest goes, and sends the lowest layer once no
+// view shows it.
+TEST_F(RoomMediaTest, AReceivedShareIsSentAtTheLargestSizeItsViewsShowItAt) {
+    const QString adaId = join(ada, "ada@example.com");
+    join(bob, "bob@example.com");
+    const rtcweave::StreamPtr screen = awaitTask(rtcweave::MediaDeviceNative::instance().getDisplayMedia(
+        {{"video", QVariantMap{{"targetWidth", 640}, {"targetHeight", 360}}}}));
+    RoomPublishOptions options;
+    options.width = 640;
+    options.height = 360;
+    options.layers = {{160, 90, 150000}, {320, 180, 400000}, {640, 360, 1200000}};
+    const RoomTrackPublication share = awaitTask(ada.publishTrack(
+        screen->videoTracks.first(), screen, RoomTrackSource::screenShare, "screen", options));
+    ASSERT_TRUE(waitUntil([&] { return bob.remoteTrack(adaId, share.sid) != nullptr; }, 10000));
+    const rtcweave::TrackPtr track = bob.remoteTrack(adaId, share.sid);
+    auto stream = std::make_shared<rtcweave::MediaStreamNative>();
+    stream->id = bob.remoteParticipant(adaId)->sid + u'|' + share.sid;
+    stream->ownerTag = track->peerConnectionId;
+    stream->videoTracks = {track};
+    rtcweave::RTCVideoRenderer seen;
+    awaitTask(seen.initialize());
+    seen.setSrcObject(stream);
+    const auto received = [&] { return QSize(seen.value().width, seen.value().height); };
+
+    const VideoShownReport report = bob.shownSizeReport(share.sid);
+    QObject tile;
+    QObject fullScreen;
+    report(&tile, QSize(300, 170));
+    report(&fullScreen, QSize(1280, 720));
+    EXPECT_TRUE(waitUntil([&] { return received() == QSize(640, 360); }, 15000)) << received().width();
+    report(&fullScreen, QSize());
+    EXPECT_TRUE(waitUntil([&] { return received() == QSize(320, 180); }, 15000)) << received().width();
+    report(&tile, QSize());
+    EXPECT_TRUE(waitUntil([&] { return received() == QSize(160, 90); }, 15000)) << received().width();
+    awaitTask(seen.dispose());
+}
+
 // A media server gives a later track the section a removed one left: the client knows the new
 // share only by the stream the offer now names for that section, and draws its picture.
 TEST_F(RoomMediaTest, AShareInTheSectionAStoppedShareLeftReachesTheOther) {

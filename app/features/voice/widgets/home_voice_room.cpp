@@ -198,6 +198,11 @@ void fillShareInputs(VoiceChannelInputs& in, VoiceSession& session, bool ours) {
         return room ? ScreenShareSession::shareStream(*room, identity, trackSid, &ScreenShareSession::of(*live))
                     : nullptr;
     };
+    in.shareShownReport = [live](const QString& identity, const QString& trackSid) {
+        RoomClient* room = live ? live->room() : nullptr;
+        return room && identity != room->localParticipant().identity ? room->shownSizeReport(trackSid)
+                                                                     : VideoShownReport();
+    };
 }
 
 // What every voice room takes from the session alone: the user's own flags and rights, the

@@ -953,6 +953,8 @@ bool VoiceChannelContent::showShares(bool listMode) {
         ScreenShareTileInput tile{p.identity, facts.name, share->sid, nullptr};
         if (_in.shareStream)
             tile.stream = _in.shareStream(p.identity, share->sid);
+        if (_in.shareShownReport)
+            tile.reportShown = _in.shareShownReport(p.identity, share->sid);
         shares << tile;
     }
     _shares->onOpen = _in.onOpenShare;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/livekit/room_participant.h"
+#include "core/livekit/shown_video_sizes.h"
 #include "core/utils/json.h"
 
 #include <QHash>
@@ -80,6 +81,8 @@ struct VoiceChannelInputs {
     std::function<std::shared_ptr<rtcweave::MediaStreamNative>(const QString& identity,
                                                                const QString& trackSid)>
         shareStream;
+    // Where a share's views tell the size they show a received share at.
+    std::function<VideoShownReport(const QString& identity, const QString& trackSid)> shareShownReport;
     // A share tile asks to watch the share full screen, or for its volume.
     std::function<void(const QString&identity)> onOpenShare, onShareVolume;
 

@@ -95,7 +95,7 @@ void ScreenShareTile::setInput(const ScreenShareTileInput& input) {
         // A new publication always gets a new picture.
         delete std::exchange(_renderer, nullptr);
         if (input.stream) {
-            _renderer = new ScreenShareRenderer(input.stream, this);
+            _renderer = new ScreenShareRenderer(input.stream, input.reportShown, this);
             _renderer->setObjectName(QStringLiteral("screen_") + input.publicationSid);
             _renderer->setGeometry(rect().adjusted(2, 2, -2, -2));
             _renderer->show();

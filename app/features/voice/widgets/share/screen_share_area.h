@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/livekit/shown_video_sizes.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -22,6 +24,8 @@ struct ScreenShareTileInput {
     QString publicationSid;
     // The share's picture, null while its track has not arrived.
     std::shared_ptr<rtcweave::MediaStreamNative> stream;
+    // Where the picture's view tells the size it shows it at; none for the user's own share.
+    VideoShownReport reportShown = {};
 };
 
 // A share: black, outlined, the picture fitted inside, the sharer's name at the bottom and a

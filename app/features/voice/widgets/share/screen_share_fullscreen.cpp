@@ -29,7 +29,8 @@ ScreenShareFullscreen::ScreenShareFullscreen(RoomClient* room, const QString& id
     : QWidget(parent)
     , _room(room)
     , _identity(identity)
-    , _renderer(new ScreenShareRenderer(std::move(stream), this))
+    , _renderer(new ScreenShareRenderer(std::move(stream),
+                                        room ? room->shownSizeReport(trackSid) : VideoShownReport(), this))
     , _noShare(new QWidget(this))
     , _badge(new ScreenShareQualityBadge(this))
     , _titlePill(new QWidget(this))
@@ -146,8 +147,8 @@ void ScreenShareFullscreen::showTrack() {
     if (!sid || !_room)
         return;
     delete _renderer;
-    _renderer =
-        new ScreenShareRenderer(ScreenShareSession::shareStream(*_room, _identity, *sid, nullptr), this);
+    _renderer = new ScreenShareRenderer(ScreenShareSession::shareStream(*_room, _identity, *sid, nullptr),
+                                        _room->shownSizeReport(*sid), this);
     _renderer->setGeometry(rect());
     _renderer->lower();
     _renderer->show();

@@ -23,8 +23,10 @@ QCoro::Task<> showShareStream(QPointer<rtcweave::RTCVideoRenderer> renderer,
 
 } // namespace
 
-ScreenShareRenderer::ScreenShareRenderer(std::shared_ptr<rtcweave::MediaStreamNative> stream, QWidget* parent)
+ScreenShareRenderer::ScreenShareRenderer(std::shared_ptr<rtcweave::MediaStreamNative> stream,
+                                         VideoShownReport reportShown, QWidget* parent)
     : QWidget(parent)
+    , _reportShown(std::move(reportShown))
     , _stream(std::move(stream))
     , _renderer(new rtcweave::RTCVideoRenderer(this))
     , _view(new rtcweave::RTCVideoView(_renderer, this)) {
@@ -36,6 +38,8 @@ ScreenShareRenderer::ScreenShareRenderer(std::shared_ptr<rtcweave::MediaStreamNa
 }
 
 ScreenShareRenderer::~ScreenShareRenderer() {
+    if (_reportShown)
+        _reportShown(this, QSize());
     // The texture goes with the renderer; the engine is told without waiting.
     rtcweave::RTCVideoRenderer* renderer = _renderer;
     renderer->setParent(nullptr);
@@ -50,6 +54,22 @@ ScreenShareRenderer::~ScreenShareRenderer() {
 void ScreenShareRenderer::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     _view->setGeometry(rect());
+    reportShownSize();
+}
+
+void ScreenShareRenderer::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    reportShownSize();
+}
+
+void ScreenShareRenderer::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    reportShownSize();
+}
+
+void ScreenShareRenderer::reportShownSize() {
+    if (_reportShown)
+        _reportShown(this, isVisible() ? (QSizeF(size()) * devicePixelRatioF()).toSize() : QSize());
 }
 
 } // namespace belmiq
