@@ -115,6 +115,18 @@ protected:
         return answer;
     }
 
+    // A 640×360 share published by `client` in layers of 160×90, 320×180 and 640×360.
+    static RoomTrackPublication publishShareInThreeLayers(RoomClient& client) {
+        const rtcweave::StreamPtr screen = awaitTask(rtcweave::MediaDeviceNative::instance().getDisplayMedia(
+            {{"video", QVariantMap{{"targetWidth", 640}, {"targetHeight", 360}}}}));
+        RoomPublishOptions options;
+        options.width = 640;
+        options.height = 360;
+        options.layers = {{160, 90, 150000}, {320, 180, 400000}, {640, 360, 1200000}};
+        return awaitTask(client.publishTrack(screen->videoTracks.first(), screen,
+                                             RoomTrackSource::screenShare, "screen", options));
+    }
+
     QString join(RoomClient& client, const QString& email) {
         const Json answer = grant(email);
         awaitTask(client.connect(QString::fromStdString(answer["url"].get<std::string>()),
@@ -460,14 +472,7 @@ TEST_F(RoomMediaTest, EachViewerOfALayeredShareGetsTheLayerOfTheSizeItShows) {
         cara.disconnect();
         dan.disconnect();
     });
-    const rtcweave::StreamPtr screen = awaitTask(rtcweave::MediaDeviceNative::instance().getDisplayMedia(
-        {{"video", QVariantMap{{"targetWidth", 640}, {"targetHeight", 360}}}}));
-    RoomPublishOptions options;
-    options.width = 640;
-    options.height = 360;
-    options.layers = {{160, 90, 150000}, {320, 180, 400000}, {640, 360, 1200000}};
-    const RoomTrackPublication share = awaitTask(ada.publishTrack(
-        screen->videoTracks.first(), screen, RoomTrackSource::screenShare, "screen", options));
+    const RoomTrackPublication share = publishShareInThreeLayers(ada);
 
     std::vector<std::unique_ptr<rtcweave::RTCVideoRenderer>> renderers;
     const auto draw = [&](RoomClient& viewer) {
@@ -513,14 +518,7 @@ TEST_F(RoomMediaTest, EachViewerOfALayeredShareGetsTheLayerOfTheSizeItShows) {
 TEST_F(RoomMediaTest, AReceivedShareIsSentAtTheLargestSizeItsViewsShowItAt) {
     const QString adaId = join(ada, "ada@example.com");
     join(bob, "bob@example.com");
-    const rtcweave::StreamPtr screen = awaitTask(rtcweave::MediaDeviceNative::instance().getDisplayMedia(
-        {{"video", QVariantMap{{"targetWidth", 640}, {"targetHeight", 360}}}}));
-    RoomPublishOptions options;
-    options.width = 640;
-    options.height = 360;
-    options.layers = {{160, 90, 150000}, {320, 180, 400000}, {640, 360, 1200000}};
-    const RoomTrackPublication share = awaitTask(ada.publishTrack(
-        screen->videoTracks.first(), screen, RoomTrackSource::screenShare, "screen", options));
+    const RoomTrackPublication share = publishShareInThreeLayers(ada);
     ASSERT_TRUE(waitUntil([&] { return bob.remoteTrack(adaId, share.sid) != nullptr; }, 10000));
     const rtcweave::TrackPtr track = bob.remoteTrack(adaId, share.sid);
     auto stream = std::make_shared<rtcweave::MediaStreamNative>();

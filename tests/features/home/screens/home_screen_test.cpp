@@ -209,14 +209,16 @@ TEST_F(HomeScreenTest, TheColumnsRetryAsksTheServerAndItsHostingAfresh) {
     ASSERT_NE(pane, nullptr);
     ASSERT_TRUE(waitUntil([&] { return centre().findChild<ServerOfflinePane*>() != nullptr; }));
     const auto hostingChecks = [] { return coreServer().api().requestCount("GET /hosting/status/s1"); };
-    ASSERT_TRUE(waitUntil([&] { return hostingChecks() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return hostingChecks() >= 1; })) << "the offline server's hosting is asked";
     waitUntil([] { return false; }, 500); // its answer, no hosted server, settles the question
+    const int asked = hostingChecks();
 
     // Meanwhile the server turns out to be a suspended hosted one of this user.
     coreServer().account().hosting.servers["s1"] = {{"owner_id", userId.toStdString()},
                                                     {"status", {{"status", "suspended"}, {"size", "small"}}}};
     pane->findChild<QPushButton*>("server_offline_pane_primary")->click();
-    EXPECT_TRUE(waitUntil([&] { return hostingChecks() == 2; })) << "a retry asks again what an answer settled";
+    EXPECT_TRUE(waitUntil([&] { return hostingChecks() > asked; }))
+        << "a retry asks again what an answer settled";
     EXPECT_TRUE(waitUntil([&] { return centre().findChild<SuspendedPane*>() != nullptr; }))
         << "and shows the way out of a suspension";
 

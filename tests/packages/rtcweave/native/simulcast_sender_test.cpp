@@ -72,6 +72,17 @@ protected:
                                  .arg(report.values.value("frameHeight").toInt());
         return sizes;
     }
+    // Waits until the callee decodes exactly the streams of `expected` sizes.
+    void expectDecodedSizes(const QSet<QString>& expected) {
+        QSet<QString> sizes;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                sizes = decodedSizes();
+                return sizes == expected;
+            },
+            15000))
+            << QStringList(sizes.begin(), sizes.end()).join(' ').toStdString();
+    }
 
     native::GstWebRtcEngine engine{native::EngineOptions{true, true, 440.0, "fakesink"}};
     PeerConnectionPtr caller, callee;
@@ -92,15 +103,7 @@ TEST_F(SimulcastSender, EachLayerGoesOutAtItsOwnSize) {
         EXPECT_TRUE(section.contains(QLatin1String(line))) << line << "\n" << offer.sdp.toStdString();
     EXPECT_EQ(section.first().split(' ').size(), 4) << "one codec: " << section.first().toStdString();
 
-    const QSet<QString> expected{"160x90", "320x180", "640x360"};
-    QSet<QString> sizes;
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            sizes = decodedSizes();
-            return sizes == expected;
-        },
-        15000))
-        << QStringList(sizes.begin(), sizes.end()).join(' ').toStdString();
+    expectDecodedSizes({"160x90", "320x180", "640x360"});
 }
 
 // A layer switched off stops, the others go on; the sender's parameters keep each layer's rid.
@@ -114,15 +117,7 @@ TEST_F(SimulcastSender, ALayerThatIsOffStopsAlone) {
     ASSERT_TRUE(onEngine(sending->sender->setParameters(parameters)));
     negotiate();
 
-    const QSet<QString> expected{"160x90", "640x360"};
-    QSet<QString> sizes;
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            sizes = decodedSizes();
-            return sizes == expected;
-        },
-        15000))
-        << QStringList(sizes.begin(), sizes.end()).join(' ').toStdString();
+    expectDecodedSizes({"160x90", "640x360"});
 }
 
 // Layers whose rids could not name them are refused rather than written into the offer.
