@@ -289,6 +289,13 @@ AppDriver::Outcome AppDriver::run(const QStringList& words, const QString& line)
         launchAgain(words.mid(1));
         return Outcome::done;
     }
+    if (verb == u"resize" && words.size() == 3) {
+        const QSize size(words[1].toInt(), words[2].toInt());
+        if (size.isEmpty())
+            return Outcome::failed;
+        _window->resize(size);
+        return Outcome::done;
+    }
     if (verb == u"report" && words.size() == 1) {
         report(true);
         return Outcome::done;

@@ -65,6 +65,7 @@ class XTestKeyboard;
 //                                           opened in the browser): a later runner, which hands
 //                                           its links to this one and ends; an error unless it
 //                                           ends with status 0
+//   resize <width> <height>                 the window's edge dragged until it has that size
 //   report                                  the state now, even when unchanged
 //   reports off|on                          stops and starts the reading of the screens that
 //                                           sends changed states (a benchmark measures the app

@@ -2,6 +2,8 @@
 #include "tests/core/livekit/voice_clients.h"
 #include "tests/support/xvfb_display.h"
 
+#include <QSize>
+
 using belmiq::Json;
 using namespace belmiq::testing;
 
@@ -234,6 +236,79 @@ TEST_F(e2eVoiceControlsTest, AWatchedShareThatStopsSaysSoAndItsPictureReturnsWhe
     EXPECT_EQ(viewerOf(ada->state())["title"], "bob");
     EXPECT_TRUE(ada->errors().isEmpty()) << errorsOf(*ada);
     EXPECT_TRUE(bob->errors().isEmpty()) << errorsOf(*bob);
+}
+
+// Bob shares his desktop's screen, which goes out in three layers: the top, its half and its
+// quarter. Cara watches it full screen and is sent the top layer; ada, in the room's list view
+// with her window made small, watches it in the room's tile and is sent the layer of the tile's
+// size, then the top layer once she opens it full screen too.
+TEST_F(e2eVoiceControlsTest, EachViewerOfAShareIsSentTheLayerOfTheSizeItShowsTheShareAt) {
+    const auto desktop = XvfbDisplay::start();
+    if (!desktop)
+        GTEST_SKIP() << "no Xvfb to run an X server for this test";
+    std::unique_ptr<DriverProcess> ada = startVoiceClient(server, QStringLiteral("ada"), kAdaToneHz);
+    std::unique_ptr<DriverProcess> cara = startVoiceClient(server, QStringLiteral("cara"), kAdaToneHz);
+    std::unique_ptr<DriverProcess> bob =
+        startVoiceClient(server, QStringLiteral("bob"), kBobToneHz,
+                         {QStringLiteral("DISPLAY=") + QString::fromLatin1(desktop->name())});
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(joinBoth(*ada, *bob));
+    ASSERT_NO_FATAL_FAILURE(joinV1(*cara));
+    for (DriverProcess* client : {ada.get(), bob.get(), cara.get()})
+        ASSERT_NO_FATAL_FAILURE(closeWelcomeNotice(*client));
+    const std::string bobId = bob->userId().toStdString();
+    const auto offered = [&](DriverProcess& viewer) {
+        return waitUntil([&] { return voiceOf(viewer.state())["shares"].contains(bobId); }, kShareArrivalMs);
+    };
+    const auto watchFullScreen = [&](DriverProcess& viewer) {
+        viewer.command(QStringLiteral("click ") +
+                       QString::fromStdString(voiceOf(viewer.state())["shares"][bobId].get<std::string>()));
+    };
+    const auto sentSize = [](const Json& picture) {
+        return picture.is_object() && picture["playing"] == true
+                   ? QSize(picture["width"].get<int>(), picture["height"].get<int>())
+                   : QSize();
+    };
+    const auto viewerSize = [&](DriverProcess& viewer) {
+        const Json& shown = voiceOf(viewer.state())["share_viewer"];
+        return sentSize(shown.is_object() ? shown["picture"] : Json());
+    };
+
+    ASSERT_NO_FATAL_FAILURE(startSharing(*bob));
+    ASSERT_TRUE(offered(*cara)) << cara->state().dump() << errorsOf(*bob);
+    watchFullScreen(*cara);
+    ASSERT_TRUE(waitUntil([&] { return !viewerSize(*cara).isEmpty(); }, kShareArrivalMs))
+        << cara->state().dump() << errorsOf(*cara);
+    const QSize top = viewerSize(*cara);
+
+    ASSERT_TRUE(offered(*ada)) << ada->state().dump();
+    ada->command(QStringLiteral("click voice_view_mode"));
+    ada->command(QStringLiteral("click-menu voice_view_mode_menu ") + belmiq::l10n::tr("list_view"));
+    ada->command(QStringLiteral("resize 900 560"));
+    const auto tile = [&] { return voiceOf(ada->state())["share_pictures"].value(bobId, Json()); };
+    // The smallest layer that holds the picture as the tile letterboxes it.
+    const auto layerFor = [&](const Json& box) {
+        const QSize shown = top.scaled(QSize(box["width"], box["height"]), Qt::KeepAspectRatio);
+        for (const QSize layer : {top / 4, top / 2})
+            if (layer.expandedTo(shown) == layer)
+                return layer;
+        return top;
+    };
+    const auto sentItsLayer = [&] {
+        const Json shown = tile();
+        return shown.is_object() && layerFor(shown["shown"]) != top &&
+               sentSize(shown["picture"]) == layerFor(shown["shown"]);
+    };
+    EXPECT_TRUE(waitUntil(sentItsLayer, kShareArrivalMs))
+        << "a lower layer for the small window's tile, of " << top.width() << "×" << top.height() << ": "
+        << tile().dump() << errorsOf(*ada);
+    EXPECT_EQ(viewerSize(*cara), top) << "cara's full screen keeps the top layer";
+
+    watchFullScreen(*ada);
+    EXPECT_TRUE(waitUntil([&] { return viewerSize(*ada) == top; }, kShareArrivalMs))
+        << ada->state().dump() << errorsOf(*ada);
+    for (DriverProcess* client : {ada.get(), bob.get(), cara.get()})
+        EXPECT_TRUE(client->errors().isEmpty()) << errorsOf(*client);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "features/channels/widgets/channel_row_delegate.h"
 #include "features/channels/widgets/channel_rows_view.h"
 #include "features/channels/widgets/voice_control_panel.h"
+#include "features/voice/widgets/share/screen_share_area.h"
 #include "features/voice/widgets/share/screen_share_fullscreen.h"
 #include "features/voice/widgets/share/screen_share_renderer.h"
 #include "features/voice/widgets/share/screen_share_survey_dialog.h"
@@ -154,6 +155,32 @@ Json roomShares(QWidget& room) {
     return shares;
 }
 
+// The picture a renderer draws: {"playing", "width", "height"} of the frames it is given; null
+// while it draws none.
+Json sharePicture(const ScreenShareRenderer& shown, const PlayedVideo& video) {
+    const rtcweave::RTCVideoRenderer* renderer = shown.renderer();
+    if (!shown.isVisible() || !renderer || !renderer->textureId())
+        return nullptr;
+    return {{"playing", video.playing(*renderer->textureId())},
+            {"width", int(renderer->value().width)},
+            {"height", int(renderer->value().height)}};
+}
+
+// The pictures of the shares the room shows in its tiles: {identity: {"shown": the tile's
+// picture box {"width", "height"}, "picture": as sharePicture}}.
+Json roomSharePictures(QWidget& room, const PlayedVideo& video) {
+    Json pictures = Json::object();
+    for (ScreenShareTile* tile : room.findChildren<ScreenShareTile*>()) {
+        auto* shown = tile->findChild<ScreenShareRenderer*>();
+        if (!tile->isVisible() || !shown)
+            continue;
+        pictures[tile->input().identity.toStdString()] = {
+            {"shown", {{"width", shown->width()}, {"height", shown->height()}}},
+            {"picture", sharePicture(*shown, video)}};
+    }
+    return pictures;
+}
+
 // The full-screen share viewer open now: the name it is titled with, whether it says the share
 // ended, and its picture ({"playing", "width", "height"}, null while none is shown); null while
 // no viewer is open.
@@ -165,13 +192,9 @@ Json shareViewer(const PlayedVideo& video) {
         const auto* title = viewer->findChild<QLabel*>(QStringLiteral("screen_share_fullscreen_title"));
         const auto* ended = viewer->findChild<QWidget*>(QStringLiteral("screen_share_no_longer_sharing"));
         Json picture = nullptr;
-        for (ScreenShareRenderer* shown : viewer->findChildren<ScreenShareRenderer*>()) {
-            const rtcweave::RTCVideoRenderer* renderer = shown->renderer();
-            if (shown->isVisible() && renderer && renderer->textureId())
-                picture = {{"playing", video.playing(*renderer->textureId())},
-                           {"width", int(renderer->value().width)},
-                           {"height", int(renderer->value().height)}};
-        }
+        for (ScreenShareRenderer* shown : viewer->findChildren<ScreenShareRenderer*>())
+            if (Json drawn = sharePicture(*shown, video); !drawn.is_null())
+                picture = std::move(drawn);
         return {{"title", title ? title->text() : QString()},
                 {"no_longer_sharing", ended && ended->isVisible()},
                 {"picture", picture}};
@@ -198,6 +221,7 @@ Json readVoiceScreen(QWidget& window, const PlayedSound& played, const PlayedVid
             {"status", room ? roomStatus(*room) : QString()},
             {"cameras", room ? roomCameras(*room, video) : Json::object()},
             {"shares", room ? roomShares(*room) : Json::object()},
+            {"share_pictures", room ? roomSharePictures(*room, video) : Json::object()},
             {"member_menu", memberMenu()},
             {"share_viewer", shareViewer(video)},
             {"share_survey", surveyShown()},

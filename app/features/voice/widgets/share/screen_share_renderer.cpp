@@ -34,6 +34,9 @@ ScreenShareRenderer::ScreenShareRenderer(std::shared_ptr<rtcweave::MediaStreamNa
     setAttribute(Qt::WA_TransparentForMouseEvents);
     _view->setObjectFit(rtcweave::VideoObjectFit::contain);
     _view->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The picture's shape is known with its first frame; until then the whole box is asked for.
+    connect(_renderer, &rtcweave::RTCVideoRenderer::valueChanged, this,
+            &ScreenShareRenderer::reportShownSize);
     spawn(showShareStream(_renderer, _stream), _renderer, QStringLiteral("showing a screen share"));
 }
 
@@ -68,8 +71,21 @@ void ScreenShareRenderer::hideEvent(QHideEvent* event) {
 }
 
 void ScreenShareRenderer::reportShownSize() {
-    if (_reportShown)
-        _reportShown(this, isVisible() ? (QSizeF(size()) * devicePixelRatioF()).toSize() : QSize());
+    if (!_reportShown)
+        return;
+    if (!isVisible()) {
+        _reportShown(this, QSize());
+        return;
+    }
+    // Letterboxed, the picture takes only part of a box of another shape: a wide tile showing a
+    // share in a short strip needs no more pixels than the strip holds.
+    const rtcweave::VideoValue& frame = _renderer->value();
+    const QSizeF picture =
+        frame.width > 0 && frame.height > 0
+            ? rtcweave::RTCVideoView::pictureRect(QSizeF(size()), frame, rtcweave::VideoObjectFit::contain)
+                  .size()
+            : QSizeF(size());
+    _reportShown(this, (picture * devicePixelRatioF()).toSize());
 }
 
 } // namespace belmiq
