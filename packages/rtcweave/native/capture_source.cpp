@@ -24,16 +24,79 @@ QString videoCaptureDescription(const LocalTrack& track) {
     }
     QString size;
     if (track.targetWidth > 0 && track.targetHeight > 0)
-        size = QStringLiteral(" ! video/x-raw,width=%1,height=%2").arg(track.targetWidth).arg(track.targetHeight);
+        // Named: a screen's is set again to its own shape once the source's size is known.
+        size = QStringLiteral(" ! capsfilter name=fit caps=\"video/x-raw,width=%1,height=%2\"")
+                   .arg(track.targetWidth)
+                   .arg(track.targetHeight);
     else if (track.source == Source::testPattern)
         size = QStringLiteral(" ! video/x-raw,width=320,height=240");
-    return source + QStringLiteral(" ! videoconvert ! videoscale") + size;
+    return source + QStringLiteral(" ! videoconvert ! videoscale name=scale") + size;
 }
 
 QString sentVideoCaptureDescription(const LocalTrack& track) {
     // A filter element rather than bare caps: the text also stands alone, as a swapped-in capture.
     return videoCaptureDescription(track) +
            QStringLiteral(" ! videorate ! capsfilter caps=\"video/x-raw,framerate=15/1\"");
+}
+
+namespace {
+
+struct FitTarget {
+    GstElement* size; // the capture's size filter, owned
+    QSize target;
+};
+
+// Each size the screen or window is captured at (a window resized too) is fitted inside the
+// target with its own shape and square pixels, never stretched to the target's shape; sides
+// even, as the encoders take them, and never larger than captured. Decided from the source
+// alone: left open, the size would follow what the layers downstream prefer, which are derived
+// from it in turn.
+GstPadProbeReturn fitCapturedSize(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
+        return GST_PAD_PROBE_OK;
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    const GstStructure* structure = caps ? gst_caps_get_structure(caps, 0) : nullptr;
+    int width = 0, height = 0;
+    if (!structure || !gst_structure_get_int(structure, "width", &width) ||
+        !gst_structure_get_int(structure, "height", &height) || width <= 0 || height <= 0)
+        return GST_PAD_PROBE_OK;
+    const auto* fit = static_cast<FitTarget*>(data);
+    const QSize fitted = fittedCaptureSize(QSize(width, height), fit->target);
+    GstCaps* fixed =
+        gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, fitted.width(), "height", G_TYPE_INT,
+                            fitted.height(), "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
+    g_object_set(fit->size, "caps", fixed, nullptr);
+    gst_caps_unref(fixed);
+    return GST_PAD_PROBE_OK;
+}
+
+void fitScreenInsideTarget(GstElement* bin, GstElement* src, const LocalTrack& track) {
+    GstElement* size = gst_bin_get_by_name(GST_BIN(bin), "fit");
+    if (!size)
+        return;
+    GstPad* pad = gst_element_get_static_pad(src, "src");
+    if (!pad) {
+        gst_object_unref(size);
+        return;
+    }
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, fitCapturedSize,
+                      new FitTarget{size, QSize(track.targetWidth, track.targetHeight)}, [](gpointer data) {
+                          auto* fit = static_cast<FitTarget*>(data);
+                          gst_object_unref(fit->size);
+                          delete fit;
+                      });
+    gst_object_unref(pad);
+}
+
+} // namespace
+
+QSize fittedCaptureSize(QSize captured, QSize target) {
+    const double scale = std::min(
+        {1.0, double(target.width()) / captured.width(), double(target.height()) / captured.height()});
+    const auto even = [](double side) { return std::max(2, int(side) & ~1); };
+    return {even(captured.width() * scale), even(captured.height() * scale)};
 }
 
 void configureCaptureSource(GstElement* bin, const LocalTrack& track) {
@@ -44,6 +107,7 @@ void configureCaptureSource(GstElement* bin, const LocalTrack& track) {
         g_object_set(src, "device", track.deviceId.toUtf8().constData(), nullptr);
     if (track.source == LocalTrack::Source::screen) {
         g_object_set(src, "show-pointer", gboolean(track.cursor), nullptr);
+        fitScreenInsideTarget(bin, src, track);
     }
     gst_object_unref(src);
 }
@@ -76,16 +140,16 @@ GstPadProbeReturn onCapturedBuffer(GstPad* pad, GstPadProbeInfo*, gpointer data)
 
 void watchCapturedFrames(GstElement* bin, QObject* context, std::weak_ptr<void> alive,
                          std::function<void(int width, int height)> onFrame) {
-    GstElement* src = gst_bin_get_by_name(GST_BIN(bin), "src");
-    if (!src)
+    GstElement* scale = gst_bin_get_by_name(GST_BIN(bin), "scale");
+    if (!scale)
         return;
-    if (GstPad* pad = gst_element_get_static_pad(src, "src")) {
+    if (GstPad* pad = gst_element_get_static_pad(scale, "src")) {
         gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, onCapturedBuffer,
                           new FrameWatch{context, std::move(alive), std::move(onFrame)},
                           [](gpointer data) { delete static_cast<FrameWatch*>(data); });
         gst_object_unref(pad);
     }
-    gst_object_unref(src);
+    gst_object_unref(scale);
 }
 
 QImage frameOfSample(GstSample* sample) {

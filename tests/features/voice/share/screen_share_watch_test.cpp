@@ -297,9 +297,10 @@ bool reddish(QColor c) {
 
 TEST_F(ScreenShareWindowTest, AWindowIsListedRenamedLiveAndSwappedIntoTheRunningShare) {
     QProcess window;
-    window.start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"), QStringLiteral("640x360+0+0"),
-                                              QStringLiteral("-bg"), QStringLiteral("red"), QStringLiteral("-title"),
-                                              QStringLiteral("Red window"), QStringLiteral(" ")});
+    window.start(QStringLiteral("xmessage"),
+                 {QStringLiteral("-geometry"), QStringLiteral("640x480+0+0"), QStringLiteral("-bg"),
+                  QStringLiteral("red"), QStringLiteral("-title"), QStringLiteral("Red window"),
+                  QStringLiteral(" ")});
     ASSERT_TRUE(window.waitForStarted(5000));
     rtcweave::DesktopCapturerNative& capturer = rtcweave::DesktopCapturerNative::instance();
     const QList<rtcweave::DesktopSourceType> windows{rtcweave::DesktopSourceType::window};
@@ -316,7 +317,7 @@ TEST_F(ScreenShareWindowTest, AWindowIsListedRenamedLiveAndSwappedIntoTheRunning
     ASSERT_TRUE(red->thumbnail);
     QImage thumbnail;
     ASSERT_TRUE(thumbnail.loadFromData(*red->thumbnail));
-    EXPECT_EQ(thumbnail.size(), QSize(320, 180));
+    EXPECT_EQ(thumbnail.size(), QSize(240, 180));
     EXPECT_TRUE(reddish(thumbnail.pixelColor(40, 40))) << thumbnail.pixelColor(40, 40).name().toStdString();
 
     QStringList names;
@@ -356,9 +357,13 @@ TEST_F(ScreenShareWindowTest, AWindowIsListedRenamedLiveAndSwappedIntoTheRunning
     ASSERT_TRUE(session.capture());
     EXPECT_TRUE(session.capture()->isWindow);
     EXPECT_EQ(session.capture()->sourceId, red->id);
-    EXPECT_EQ(session.capture()->captured, QSize(640, 360));
+    EXPECT_EQ(session.capture()->captured, QSize(640, 480));
     ASSERT_TRUE(waitUntil([&] { return reddish(colourAt(0.75, 0.75)); }, 30000))
         << colourAt(0.75, 0.75).name().toStdString();
+    // The 4:3 window, smaller than the share's 720p, goes out as it is: not stretched to 16:9.
+    EXPECT_TRUE(
+        waitUntil([&] { return renderer->value().width == 640 && renderer->value().height == 480; }, 10000))
+        << renderer->value().width << "×" << renderer->value().height;
     const qint64 swapToPictureMs = sinceSwap.elapsed();
     EXPECT_EQ(adasShareAtBob()->sid, sid);
     EXPECT_EQ(adasSharePublications(), 1);
