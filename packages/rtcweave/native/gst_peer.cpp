@@ -523,7 +523,7 @@ void GstPeer::followAnswer(const QString& answer) {
 
 void GstPeer::setCodecPreferences(const QString& senderId, const QStringList& mimeTypes) {
     const auto it = _senders.find(senderId);
-    if (it == _senders.end() || it->kind != QLatin1String("video") || isSimulcastBranch(it->bin))
+    if (it == _senders.end() || it->kind != QLatin1String("video"))
         return;
     // The branch goes on making its codec, which it holds back until the answer chooses one.
     it->offeredEncodings = offeredVideoEncodings(mimeTypes);
@@ -980,7 +980,6 @@ QVariantMap GstPeer::addSender(const LocalTrack& track, const QStringList& strea
         throw std::runtime_error("cannot link the track to the connection");
     }
     gst_element_sync_state_with_parent(bin);
-    // A simulcast sender's layers keep the codec they were made with.
     Branch branch{track.id,
                   track.kind,
                   bin,
@@ -988,9 +987,7 @@ QVariantMap GstPeer::addSender(const LocalTrack& track, const QStringList& strea
                   track.kind == QLatin1String("audio") ? watchSoundLevel(bin) : nullptr,
                   {},
                   track.id,
-                  simulcast ? QStringList{QLatin1String(sentVideoCodecs().front().encoding)}
-                  : video   ? offeredVideoEncodings({})
-                            : QStringList()};
+                  video ? offeredVideoEncodings({}) : QStringList()};
     _senders.insert(senderId, branch);
     return senderMap(senderId, branch);
 }

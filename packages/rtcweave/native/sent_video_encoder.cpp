@@ -2,6 +2,7 @@
 #include "rtcweave/native/sent_video_encoder.h"
 
 #include "rtcweave/native/sent_header_extensions.h"
+#include "rtcweave/native/simulcast_layers.h"
 
 #include <atomic>
 #include <memory>
@@ -38,17 +39,6 @@ const char* bitrateProperty(GstElement* encoder) {
                                                                                        : "bitrate";
 }
 
-// One element of a codec's pipeline text ("vp8enc deadline=1"), named `name`; null when it
-// cannot be made.
-GstElement* elementOf(const char* description, const char* name) {
-    GError* error = nullptr;
-    GstElement* element = gst_parse_launch(description, &error);
-    g_clear_error(&error);
-    if (element)
-        gst_element_set_name(element, name);
-    return element;
-}
-
 // The frames held back began with the key frames: each encoder of the branch (a simulcast
 // sender's one per layer) starts what it sends with a new one, which a receiver needs first.
 void requestKeyFrames(GstElement* branch) {
@@ -74,12 +64,32 @@ struct CodecSwap {
     const SentVideoCodec* codec;
 };
 
+// The branch's packets go out from now on, each encoder starting with a key frame.
+void release(GstElement* branch, EncoderState& state) {
+    state.released = true;
+    requestKeyFrames(branch);
+}
+
 // On the branch's streaming thread, held before "gain": nothing runs through the encoder.
 GstPadProbeReturn swapEncoderWhileBlocked(GstPad*, GstPadProbeInfo*, gpointer data) {
     const auto* swap = static_cast<CodecSwap*>(data);
     const EncoderStatePtr state = stateOf(swap->branch);
     if (!state)
         return GST_PAD_PROBE_REMOVE;
+    if (isSimulcastBranch(swap->branch)) {
+        GstElement* branch = swap->branch;
+        const SentVideoCodec* codec = swap->codec;
+        if (codec && state->codec != codec)
+            // Released once every layer encodes the new codec: until then a layer may still send
+            // the old one.
+            encodeLayersIn(branch, *codec, [branch, state, codec] {
+                state->codec = codec;
+                release(branch, *state);
+            });
+        else
+            release(branch, *state);
+        return GST_PAD_PROBE_REMOVE;
+    }
     const Held gain = child(swap->branch, "gain"), oldEncoder = child(swap->branch, "enc"),
                oldPayloader = child(swap->branch, "pay"), filter = child(swap->branch, "rtpcaps");
     if (swap->codec && state->codec != swap->codec && gain && oldEncoder && oldPayloader && filter) {
@@ -91,8 +101,8 @@ GstPadProbeReturn swapEncoderWhileBlocked(GstPad*, GstPadProbeInfo*, gpointer da
             gst_element_set_state(old, GST_STATE_NULL);
             gst_bin_remove(GST_BIN(swap->branch), old);
         }
-        GstElement* encoder = elementOf(swap->codec->encoder, "enc");
-        GstElement* payloader = elementOf(swap->codec->payloader, "pay");
+        GstElement* encoder = codecElement(swap->codec->encoder, "enc");
+        GstElement* payloader = codecElement(swap->codec->payloader, "pay");
         if (!encoder || !payloader)
             return GST_PAD_PROBE_REMOVE;
         setEncoderBitrate(encoder, bitrate);
@@ -106,12 +116,20 @@ GstPadProbeReturn swapEncoderWhileBlocked(GstPad*, GstPadProbeInfo*, gpointer da
         gst_element_sync_state_with_parent(payloader);
         state->codec = swap->codec;
     }
-    state->released = true;
-    requestKeyFrames(swap->branch);
+    release(swap->branch, *state);
     return GST_PAD_PROBE_REMOVE;
 }
 
 } // namespace
+
+GstElement* codecElement(const char* description, const char* name) {
+    GError* error = nullptr;
+    GstElement* element = gst_parse_launch(description, &error);
+    g_clear_error(&error);
+    if (element)
+        gst_element_set_name(element, name);
+    return element;
+}
 
 QString sentVideoEncoderDescription(const SentVideoCodec& codec) {
     return QStringLiteral("%1 name=enc ! %2 name=pay pt=%3 ! capsfilter name=rtpcaps")

@@ -20,8 +20,13 @@ QByteArray sentVideoRtpCaps(const SentVideoCodec& codec, quint32 ssrc);
 void holdVideoUntilReleased(GstElement* branch, const SentVideoCodec& codec);
 // The branch encodes `codec` (null: the one it has) from its next frame, and its packets go out
 // from then on: when it encodes another, its encoder and payloader are replaced while that frame
-// waits before "gain", keeping the bitrate and the RTP source.
+// waits before "gain", keeping the bitrate and the RTP source (a simulcast sender's every layer's,
+// each while its own layer is idle).
 void sendVideoIn(GstElement* branch, const SentVideoCodec* codec);
+
+// One element of a codec's pipeline text ("vp8enc deadline=1"), named `name`; null when it
+// cannot be made.
+GstElement* codecElement(const char* description, const char* name);
 
 // The encoder's target in bit/s, whichever property its element names it by.
 void setEncoderBitrate(GstElement* encoder, int bitsPerSecond);

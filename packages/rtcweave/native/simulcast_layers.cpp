@@ -7,7 +7,9 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <gst/rtp/rtp.h>
 #include <memory>
 #include <mutex>
@@ -35,6 +37,7 @@ struct LayerSizes {
     std::vector<double> scales;
     int width = 0;
     int height = 0;
+    QStringList rids; // lowest layer first, set once
 };
 using LayerSizesPtr = std::shared_ptr<LayerSizes>;
 constexpr const char* kLayerSizes = "rtcweave-layer-sizes";
@@ -181,7 +184,99 @@ void announceRids(GstElement* branch, const QStringList& rids) {
     }
 }
 
+struct LayerSwap {
+    GstElement* branch;
+    const SentVideoCodec* codec;
+    int layer;
+    int count;
+    QString rid;
+    std::shared_ptr<std::atomic<int>> left;
+    std::shared_ptr<std::function<void()>> swapped;
+};
+
+// The layer's pair is replaced while nothing passes its valve; the last layer's replacement
+// names the new codec in the branch's caps, as its payloaders now write it.
+GstPadProbeReturn swapLayerWhileIdle(GstPad*, GstPadProbeInfo*, gpointer data) {
+    const auto* swap = static_cast<LayerSwap*>(data);
+    GstElement* branch = swap->branch;
+    const Held valve = layerElement(branch, "active", swap->layer, swap->count);
+    const Held oldEncoder = layerElement(branch, "enc", swap->layer, swap->count);
+    const Held oldPayloader = layerElement(branch, "pay", swap->layer, swap->count);
+    GstPad* paySource = oldPayloader ? gst_element_get_static_pad(oldPayloader.get(), "src") : nullptr;
+    GstPad* funnelPad = paySource ? gst_pad_get_peer(paySource) : nullptr;
+    if (valve && oldEncoder && funnelPad) {
+        guint ssrc = 0;
+        g_object_get(oldPayloader.get(), "ssrc", &ssrc, nullptr);
+        const int bitrate = encoderBitrate(oldEncoder.get());
+        gst_pad_unlink(paySource, funnelPad);
+        gst_element_unlink_many(valve.get(), oldEncoder.get(), oldPayloader.get(), nullptr);
+        for (GstElement* old : {oldEncoder.get(), oldPayloader.get()}) {
+            gst_element_set_state(old, GST_STATE_NULL);
+            gst_bin_remove(GST_BIN(branch), old);
+        }
+        const QByteArray encoderName = layerName("enc", swap->layer, swap->count);
+        const QByteArray payloaderName = layerName("pay", swap->layer, swap->count);
+        GstElement* encoder = codecElement(swap->codec->encoder, encoderName.constData());
+        GstElement* payloader = codecElement(swap->codec->payloader, payloaderName.constData());
+        if (encoder && payloader) {
+            setEncoderBitrate(encoder, bitrate);
+            if (swap->layer < swap->count - 1)
+                boundKeyFrameDistance(encoder);
+            g_object_set(payloader, "ssrc", ssrc, "pt", guint(swap->codec->payload), nullptr);
+            writeRid(payloader, swap->rid);
+            gst_bin_add_many(GST_BIN(branch), encoder, payloader, nullptr);
+            gst_element_link_many(valve.get(), encoder, payloader, nullptr);
+            GstPad* newSource = gst_element_get_static_pad(payloader, "src");
+            gst_pad_link(newSource, funnelPad);
+            gst_object_unref(newSource);
+            gst_element_sync_state_with_parent(encoder);
+            gst_element_sync_state_with_parent(payloader);
+        }
+    }
+    if (funnelPad)
+        gst_object_unref(funnelPad);
+    if (paySource)
+        gst_object_unref(paySource);
+    if (--*swap->left == 0) {
+        const Held filter(gst_bin_get_by_name(GST_BIN(branch), "rtpcaps"));
+        const Held top = layerElement(branch, "pay", swap->count - 1, swap->count);
+        guint ssrc = 0;
+        if (top)
+            g_object_get(top.get(), "ssrc", &ssrc, nullptr);
+        if (filter) {
+            GstCaps* caps = gst_caps_from_string(sentVideoRtpCaps(*swap->codec, ssrc).constData());
+            g_object_set(filter.get(), "caps", caps, nullptr);
+            gst_caps_unref(caps);
+        }
+        if (const LayerSizesPtr sizes = sizesOf(branch))
+            announceRids(branch, sizes->rids);
+        (*swap->swapped)();
+    }
+    return GST_PAD_PROBE_REMOVE;
+}
+
 } // namespace
+
+void encodeLayersIn(GstElement* branch, const SentVideoCodec& codec, std::function<void()> swapped) {
+    const LayerSizesPtr sizes = sizesOf(branch);
+    if (!sizes)
+        return;
+    const int count = int(sizes->rids.size());
+    auto left = std::make_shared<std::atomic<int>>(count);
+    auto done = std::make_shared<std::function<void()>>(std::move(swapped));
+    for (int layer = 0; layer < count; ++layer) {
+        const Held valve = layerElement(branch, "active", layer, count);
+        GstPad* source = valve ? gst_element_get_static_pad(valve.get(), "src") : nullptr;
+        if (!source) {
+            --*left;
+            continue;
+        }
+        gst_pad_add_probe(source, GST_PAD_PROBE_TYPE_IDLE, swapLayerWhileIdle,
+                          new LayerSwap{branch, &codec, layer, count, sizes->rids[layer], left, done},
+                          [](gpointer data) { delete static_cast<LayerSwap*>(data); });
+        gst_object_unref(source);
+    }
+}
 
 bool validSimulcastRids(const QStringList& rids) {
     static const QRegularExpression name(QStringLiteral("\\A[A-Za-z0-9]{1,16}\\z"));
@@ -221,6 +316,7 @@ void configureSimulcastLayers(GstElement* branch, const QStringList& rids) {
     announceRids(branch, rids);
 
     auto sizes = std::make_shared<LayerSizes>();
+    sizes->rids = rids;
     for (int layer = 0; layer < count; ++layer)
         sizes->scales.push_back(std::pow(2.0, count - 1 - layer));
     g_object_set_data_full(G_OBJECT(branch), kLayerSizes, new LayerSizesPtr(sizes),

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 
 namespace rtcweave::native {
 
@@ -32,6 +33,12 @@ void configureSimulcastLayers(GstElement* branch, const QStringList& rids);
 // The offer's section that announces `branch`'s top layer announces each lower layer's source
 // alike.
 QString withLayerSources(const QString& sdp, GstElement* branch);
+
+// Each layer of `branch` encodes `codec` from its next frame: its encoder and payloader are
+// replaced while nothing passes its valve, keeping the layer's bitrate, key-frame distance, RTP
+// source and rid. Once every layer has its new pair and the branch's caps name the codec,
+// `swapped` runs, on one of the branch's streaming threads.
+void encodeLayersIn(GstElement* branch, const SentVideoCodec& codec, std::function<void()> swapped);
 
 // Whether `branch` is a simulcast sender's.
 bool isSimulcastBranch(GstElement* branch);

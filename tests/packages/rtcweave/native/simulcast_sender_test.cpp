@@ -1,4 +1,5 @@
 #include "engine_run.h"
+#include "offered_codecs.h"
 #include "rtcweave/media_device_native.h"
 #include "rtcweave/native/gst_webrtc_engine.h"
 #include "rtcweave/peer_connection_native.h"
@@ -10,6 +11,8 @@
 
 using namespace rtcweave;
 using belmiq::testing::waitUntil;
+using rtcweave::testing::mLineEncodings;
+using rtcweave::testing::offeringOnlyCodec;
 
 namespace {
 
@@ -47,12 +50,16 @@ protected:
         init.sendEncodings = encodings;
         return onEngine(caller->addTransceiver(picture->videoTracks.first(), QStringLiteral("video"), init));
     }
-    SessionDescription negotiate() {
+    // The offer; the callee reads of it only the codec `farSideTakes`, when one is named.
+    SessionDescription negotiate(const QString& farSideTakes = {}) {
         caller->onIceCandidate = [&](const QVariantMap& c) { pending << qMakePair(callee, c); };
         callee->onIceCandidate = [&](const QVariantMap& c) { pending << qMakePair(caller, c); };
         const SessionDescription offer = onEngine(caller->createOffer());
         onEngine(caller->setLocalDescription(offer));
-        onEngine(callee->setRemoteDescription(offer));
+        onEngine(callee->setRemoteDescription(
+            farSideTakes.isEmpty()
+                ? offer
+                : SessionDescription{offeringOnlyCodec(offer.sdp, farSideTakes), offer.type}));
         const SessionDescription answer = onEngine(callee->createAnswer());
         onEngine(callee->setLocalDescription(answer));
         onEngine(caller->setRemoteDescription(answer));
@@ -90,8 +97,8 @@ protected:
     QList<QPair<PeerConnectionPtr, QVariantMap>> pending;
 };
 
-// The offer announces the three rids, lowest first, the RTP stream id extension they are written
-// in, and its one codec; the far side decodes three streams, one of each layer's size.
+// The offer announces the three rids, lowest first, and the RTP stream id extension they are
+// written in; the far side decodes three streams, one of each layer's size.
 TEST_F(SimulcastSender, EachLayerGoesOutAtItsOwnSize) {
     sendInLayers({layer("q", 4.0, 150000), layer("h", 2.0, 500000), layer("f", 1.0, 1500000)});
     const SessionDescription offer = negotiate();
@@ -101,7 +108,6 @@ TEST_F(SimulcastSender, EachLayerGoesOutAtItsOwnSize) {
     for (const char* line : {"a=rid:q send", "a=rid:h send", "a=rid:f send", "a=simulcast:send q;h;f",
                              "a=extmap:5 urn:ietf:params:rtp-hdrext:sdes:rtp-stream-id"})
         EXPECT_TRUE(section.contains(QLatin1String(line))) << line << "\n" << offer.sdp.toStdString();
-    EXPECT_EQ(section.first().split(' ').size(), 4) << "one codec: " << section.first().toStdString();
 
     expectDecodedSizes({"160x90", "320x180", "640x360"});
 }
@@ -118,6 +124,19 @@ TEST_F(SimulcastSender, ALayerThatIsOffStopsAlone) {
     negotiate();
 
     expectDecodedSizes({"160x90", "640x360"});
+}
+
+// Codec preferences hold for a sender in layers as for one of one layer: the offer lists the
+// codecs in the preferred order, and a far side that takes only a later one decodes every layer.
+TEST_F(SimulcastSender, EveryLayerEncodesTheCodecTheAnswerChose) {
+    const TransceiverPtr sending =
+        sendInLayers({layer("q", 4.0, 150000), layer("h", 2.0, 500000), layer("f", 1.0, 1500000)});
+    onEngine(sending->setCodecPreferences({{std::nullopt, 90000, "video/H264", std::nullopt},
+                                           {std::nullopt, 90000, "video/VP9", std::nullopt}}));
+    const SessionDescription offer = negotiate(QStringLiteral("VP9"));
+    EXPECT_EQ(mLineEncodings(offer.sdp), QStringList({"H264", "VP9"})) << offer.sdp.toStdString();
+
+    expectDecodedSizes({"160x90", "320x180", "640x360"});
 }
 
 // Layers whose rids could not name them are refused rather than written into the offer.
