@@ -419,6 +419,7 @@ GstPeer::GstPeer(QString id, EngineContext& context, const QVariantMap& configur
     connectWeak(_webrtc, "on-data-channel", PeerCallbacks::onDataChannel, weak);
     connectWeak(_webrtc, "pad-added", PeerCallbacks::onPadAdded, weak);
     keepRedundantAudio(_webrtc, _context.options().sentPacketLossEvery);
+    routeLayerKeyFrameRequests(_webrtc, _pipeline);
 
     // Level meters and errors come off the bus on the streaming threads.
     GstBus* bus = gst_element_get_bus(_pipeline);

@@ -131,27 +131,6 @@ GstPadProbeReturn routeKeyFrameRequest(GstPad*, GstPadProbeInfo* info, gpointer 
     return GST_PAD_PROBE_DROP;
 }
 
-// webrtcbin bundles its sections through a funnel of its own, which hands a receiver's key frame
-// request on by the source the pad's caps name, the top layer's: a lower layer never hears one.
-// Its encoder starts a key frame at least every two seconds of the capture's 15 frames instead,
-// so a receiver switched to it shows it soon.
-constexpr guint kLowerLayerKeyFrameFrames = 30;
-
-void boundKeyFrameDistance(GstElement* encoder) {
-    for (const char* property : {"keyframe-max-dist", "gop-size"})
-        if (GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(encoder), property)) {
-            GValue value = G_VALUE_INIT;
-            g_value_init(&value, spec->value_type);
-            if (G_VALUE_HOLDS_INT(&value))
-                g_value_set_int(&value, int(kLowerLayerKeyFrameFrames));
-            else
-                g_value_set_uint(&value, kLowerLayerKeyFrameFrames);
-            g_object_set_property(G_OBJECT(encoder), property, &value);
-            g_value_unset(&value);
-            return;
-        }
-}
-
 void writeRid(GstElement* payloader, const QString& rid) {
     GstRTPHeaderExtension* extension = gst_rtp_header_extension_create_from_uri(kRtpStreamIdExtensionUri);
     if (!extension)
@@ -182,6 +161,59 @@ void announceRids(GstElement* branch, const QStringList& rids) {
         g_object_set(filter.get(), "caps", caps, nullptr);
         gst_caps_unref(caps);
     }
+}
+
+// The lower layer of a simulcast sender in `pipeline` whose payloader sends `ssrc`: its encoder.
+Held lowerLayerEncoder(GstElement* pipeline, guint ssrc) {
+    Held found;
+    GstIterator* elements = gst_bin_iterate_elements(GST_BIN(pipeline));
+    GValue item = G_VALUE_INIT;
+    while (!found && gst_iterator_next(elements, &item) == GST_ITERATOR_OK) {
+        auto* branch = GST_ELEMENT(g_value_get_object(&item));
+        if (const LayerSizesPtr sizes = sizesOf(branch)) {
+            const int count = int(sizes->rids.size());
+            for (int layer = 0; layer < count - 1 && !found; ++layer) {
+                guint sent = 0;
+                if (const Held payloader = layerElement(branch, "pay", layer, count); payloader)
+                    g_object_get(payloader.get(), "ssrc", &sent, nullptr);
+                if (sent == ssrc)
+                    found = layerElement(branch, "enc", layer, count);
+            }
+        }
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(elements);
+    return found;
+}
+
+// webrtcbin bundles its sections through a funnel of its own, which hands a receiver's key-frame
+// request on by the source its sink pad's caps name, for a simulcast sender the top layer's: a
+// request for a lower layer's source would end there. It goes to that layer's encoder instead.
+GstPadProbeReturn passLowerLayerRequestOn(GstPad*, GstPadProbeInfo* info, gpointer pipeline) {
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    const GstStructure* structure = gst_event_get_structure(event);
+    guint ssrc = 0;
+    if (GST_EVENT_TYPE(event) != GST_EVENT_CUSTOM_UPSTREAM || !structure ||
+        !gst_structure_has_name(structure, "GstForceKeyUnit") ||
+        !gst_structure_get_uint(structure, "ssrc", &ssrc))
+        return GST_PAD_PROBE_OK;
+    const Held encoder = lowerLayerEncoder(static_cast<GstElement*>(pipeline), ssrc);
+    if (!encoder)
+        return GST_PAD_PROBE_OK;
+    GstPad* source = gst_element_get_static_pad(encoder.get(), "src");
+    gst_pad_send_event(source, forceKeyUnit());
+    gst_object_unref(source);
+    return GST_PAD_PROBE_DROP;
+}
+
+void onConnectionElementAdded(GstBin*, GstBin*, GstElement* element, gpointer pipeline) {
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (!factory || qstrcmp(GST_OBJECT_NAME(factory), "rtpfunnel") != 0)
+        return;
+    GstPad* source = gst_element_get_static_pad(element, "src");
+    gst_pad_add_probe(source, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, passLowerLayerRequestOn, pipeline, nullptr);
+    gst_object_unref(source);
 }
 
 struct LayerSwap {
@@ -220,8 +252,6 @@ GstPadProbeReturn swapLayerWhileIdle(GstPad*, GstPadProbeInfo*, gpointer data) {
         GstElement* payloader = codecElement(swap->codec->payloader, payloaderName.constData());
         if (encoder && payloader) {
             setEncoderBitrate(encoder, bitrate);
-            if (swap->layer < swap->count - 1)
-                boundKeyFrameDistance(encoder);
             g_object_set(payloader, "ssrc", ssrc, "pt", guint(swap->codec->payload), nullptr);
             writeRid(payloader, swap->rid);
             gst_bin_add_many(GST_BIN(branch), encoder, payloader, nullptr);
@@ -278,6 +308,10 @@ void encodeLayersIn(GstElement* branch, const SentVideoCodec& codec, std::functi
     }
 }
 
+void routeLayerKeyFrameRequests(GstElement* webrtc, GstElement* pipeline) {
+    g_signal_connect(webrtc, "deep-element-added", G_CALLBACK(onConnectionElementAdded), pipeline);
+}
+
 bool validSimulcastRids(const QStringList& rids) {
     static const QRegularExpression name(QStringLiteral("\\A[A-Za-z0-9]{1,16}\\z"));
     return rids.size() >= 2 && QSet<QString>(rids.begin(), rids.end()).size() == rids.size() &&
@@ -306,11 +340,8 @@ void configureSimulcastLayers(GstElement* branch, const QStringList& rids) {
         const Held payloader = layerElement(branch, "pay", layer, count);
         if (!payloader)
             continue;
-        if (layer < count - 1) {
+        if (layer < count - 1)
             g_object_set(payloader.get(), "ssrc", guint(g_random_int_range(1, G_MAXINT32)), nullptr);
-            if (const Held encoder = layerElement(branch, "enc", layer, count); encoder)
-                boundKeyFrameDistance(encoder.get());
-        }
         writeRid(payloader.get(), rids[layer]);
     }
     announceRids(branch, rids);

@@ -35,10 +35,14 @@ void configureSimulcastLayers(GstElement* branch, const QStringList& rids);
 QString withLayerSources(const QString& sdp, GstElement* branch);
 
 // Each layer of `branch` encodes `codec` from its next frame: its encoder and payloader are
-// replaced while nothing passes its valve, keeping the layer's bitrate, key-frame distance, RTP
-// source and rid. Once every layer has its new pair and the branch's caps name the codec,
-// `swapped` runs, on one of the branch's streaming threads.
+// replaced while nothing passes its valve, keeping the layer's bitrate, RTP source and rid. Once
+// every layer has its new pair and the branch's caps name the codec, `swapped` runs, on one of
+// the branch's streaming threads.
 void encodeLayersIn(GstElement* branch, const SentVideoCodec& codec, std::function<void()> swapped);
+
+// A receiver's request for a key frame of a lower layer that the connection `webrtc` of
+// `pipeline` takes reaches that layer's encoder, as the top layer's does.
+void routeLayerKeyFrameRequests(GstElement* webrtc, GstElement* pipeline);
 
 // Whether `branch` is a simulcast sender's.
 bool isSimulcastBranch(GstElement* branch);

@@ -504,8 +504,11 @@ TEST_F(RoomMediaTest, EachViewerOfALayeredShareGetsTheLayerOfTheSizeItShows) {
         << "bob " << size(bobSees).width() << ", cara " << size(caraSees).width() << ", dan "
         << size(danSees).width();
 
+    // The server asks the sender for a key frame of the layer it switches bob to, which starts
+    // one at once (about half a second here): its encoder's own next one is 128 frames, 8.5 s,
+    // away.
     bob.subscribeVideoAt(share.sid, QSize(300, 170));
-    EXPECT_TRUE(waitUntil([&] { return size(bobSees) == QSize(320, 180); }, 15000))
+    EXPECT_TRUE(waitUntil([&] { return size(bobSees) == QSize(320, 180); }, 5000))
         << "bob " << size(bobSees).width();
     EXPECT_EQ(size(caraSees), QSize(640, 360));
     for (const auto& renderer : renderers)
