@@ -4,8 +4,8 @@
 #include "shared/widgets/emoji_pictures.h"
 
 #include <QFontMetricsF>
+#include <QTextBoundaryFinder>
 #include <QTextOption>
-
 #include <algorithm>
 #include <cmath>
 
@@ -63,6 +63,27 @@ constexpr double kPictureWidthPerEm = 1.1;
 // stay few, and placing a picture walks at most this far.
 constexpr int kMaxRunBetweenCuts = 128;
 
+// A stretch without a place to break longer than this (in code units) may fill a line.
+constexpr int kLongUnbreakable = 64;
+// How many visible characters must follow a line's end inside its stretch for the stretch's
+// width past the line to outweigh whatever the line's last glyph overhangs.
+constexpr int kVisibleBeyondLine = 4;
+
+// A blank a line may break at (a no-break space is not one).
+bool isBreakableBlank(QChar c) {
+    return c.isSpace() && c.decompositionTag() != QChar::NoBreak;
+}
+
+bool isVisible(QChar c) {
+    switch (c.category()) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_Enclosing:
+        return false;
+    default:
+        return c.isPrint();
+    }
+}
+
 bool drawsInvisibly(const QTextCharFormat& format) {
     return format.hasProperty(QTextFormat::ForegroundBrush) && format.hasProperty(QTextFormat::BackgroundBrush) &&
            format.foreground().color() == format.background().color();
@@ -83,6 +104,7 @@ TextFlow::TextFlow(QString text, const QFont& font, QList<QTextLayout::FormatRan
         for (qsizetype i = emoji.start + 1; i < emoji.end; ++i)
             _shown[i] = kZeroWidthSpace;
     }
+    findUnbreakableStretches();
     dropRangesRestatingTheFont(font);
     cutLongRunsAtPictures();
     widenPictureSpaces(font);
@@ -112,6 +134,31 @@ double TextFlow::pictureSide(const QFont& font) {
     const QFontMetricsF metrics(font);
     return std::min(metrics.ascent() + metrics.descent(),
                     metrics.horizontalAdvance(kEmSpace) * kPictureWidthPerEm);
+}
+
+void TextFlow::findUnbreakableStretches() {
+    // Qt's line breaking takes a word up to the next blank, line break or place where a line may
+    // break. Finding those places costs about as much for a stretch as laying it out, so they are
+    // looked for only between blanks that stand far enough apart.
+    int start = 0;
+    for (int at = 0; at <= _shown.size(); ++at) {
+        if (at < _shown.size() && _shown[at] != kLineBreak && !isBreakableBlank(_shown[at]))
+            continue;
+        if (at - start > kLongUnbreakable)
+            addStretchesBetweenBreaks(start, at);
+        start = at + 1;
+    }
+}
+
+void TextFlow::addStretchesBetweenBreaks(int from, int to) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, QStringView(_shown).sliced(from, to - from));
+    int start = from;
+    for (qsizetype next = finder.toNextBoundary(); next != -1; next = finder.toNextBoundary()) {
+        const int at = from + int(next);
+        if (at - start > kLongUnbreakable)
+            _unbreakable.push_back({start, at});
+        start = at;
+    }
 }
 
 void TextFlow::dropRangesRestatingTheFont(const QFont& font) {
@@ -258,7 +305,7 @@ double TextFlow::layout(double width, const SizeOf& sizeOf) {
     std::size_t slot = 0;
     _layout.beginLayout();
     for (QTextLine line = _layout.createLine(); line.isValid(); line = _layout.createLine()) {
-        line.setLineWidth(std::max(1.0, width));
+        breakLine(line, std::max(1.0, width));
         double ascent = line.ascent();
         double descent = line.descent();
         const int lineEnd = line.textStart() + line.textLength();
@@ -276,6 +323,34 @@ double TextFlow::layout(double width, const SizeOf& sizeOf) {
     _layout.endLayout();
     _height = y;
     return _height;
+}
+
+void TextFlow::breakLine(QTextLine& line, double width) {
+    // A line that starts in a word too long for it breaks anywhere. Qt finds that out by taking the
+    // whole word first, up to its end however far that is, and then laying the line out again:
+    // for every line a long stretch fills, which made a text of one unbroken stretch cost its
+    // length squared. Such a line is laid out breaking anywhere at once, as Qt would end up doing,
+    // and again the ordinary way only when the stretch may end on it.
+    const int start = line.textStart();
+    const auto after =
+        std::upper_bound(_unbreakable.begin(), _unbreakable.end(), start,
+                         [](int at, const Unbreakable& stretch) { return at < stretch.start; });
+    if (after != _unbreakable.begin() && std::prev(after)->end - start > kLongUnbreakable) {
+        const int stretchEnd = std::prev(after)->end;
+        QTextOption option = _layout.textOption();
+        option.setWrapMode(QTextOption::WrapAnywhere);
+        _layout.setTextOption(option);
+        line.setLineWidth(width);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        _layout.setTextOption(option);
+        int visible = 0;
+        for (int at = line.textStart() + line.textLength(); at < stretchEnd && visible < kVisibleBeyondLine;
+             ++at)
+            visible += isVisible(_shown[at]) ? 1 : 0;
+        if (visible == kVisibleBeyondLine)
+            return;
+    }
+    line.setLineWidth(width);
 }
 
 const TextFlow::Line* TextFlow::lineAtY(double y) const {

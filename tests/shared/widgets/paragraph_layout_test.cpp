@@ -106,13 +106,19 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"wrapped text with markup",
                       "**bold** and @ada and `code` wrapped over a few lines of a narrow layout ||hidden||"},
         RoundTripCase{"lines and paragraphs of both directions",
-                      "hello there\n\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645\nand back"},
+                      "hello there\n\u0645\u0631\u062D\u0628\u0627 "
+                      "\u0628\u0627\u0644\u0639\u0627\u0644\u0645\nand back"},
         RoundTripCase{"a code block that wraps, with tabs",
-                      "see:\n```\nfn main() {\n\tlet total = values.iter().map(|x| x * 2).sum::<i64>(); // doubled\n}\n```\nok"},
+                      "see:\n```\nfn main() {\n\tlet total = values.iter().map(|x| x * 2).sum::<i64>(); // "
+                      "doubled\n}\n```\nok"},
         RoundTripCase{"a code line the monospace faces cannot place by column",
                       "```\nconst greeting = 'h\u00E9llo'; // \U0001F600 \u0301 ok\nlet next = 1;\n```"},
-        RoundTripCase{"emoji and inline objects",
-                      "I \u2764\uFE0F it \U0001F44D\U0001F3FD roll ::roll:2d6+1:[3,4]:8:: and ::roll:d20:[17]:17:: too"}),
+        RoundTripCase{"emoji and inline objects", "I \u2764\uFE0F it \U0001F44D\U0001F3FD roll "
+                                                  "::roll:2d6+1:[3,4]:8:: and ::roll:d20:[17]:17:: too"},
+        // Lines inside a stretch with no place to break are broken anywhere.
+        RoundTripCase{"a mention and a link after a long unbroken stretch",
+                      repeated("Wq\u00E9", 90) + " @ada https://example.com/a?b=c " + repeated("~", 130) +
+                          " ok"}),
     belmiq::testing::NamedCase{});
 
 TEST(ParagraphLayoutCode, KeepsColumnsAndWrapsInsideItsFrame) {
