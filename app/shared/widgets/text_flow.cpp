@@ -8,6 +8,7 @@
 #include <QTextOption>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace belmiq {
 
@@ -139,10 +140,12 @@ double TextFlow::pictureSide(const QFont& font) {
 void TextFlow::findUnbreakableStretches() {
     // Qt's line breaking takes a word up to the next blank, line break or place where a line may
     // break. Finding those places costs about as much for a stretch as laying it out, so they are
-    // looked for only between blanks that stand far enough apart.
+    // looked for only between blanks and zero-width spaces (a line may always break after one:
+    // the emoji and inline objects of a flow end in them) that stand far enough apart.
     int start = 0;
     for (int at = 0; at <= _shown.size(); ++at) {
-        if (at < _shown.size() && _shown[at] != kLineBreak && !isBreakableBlank(_shown[at]))
+        if (at < _shown.size() && _shown[at] != kLineBreak && _shown[at] != kZeroWidthSpace &&
+            !isBreakableBlank(_shown[at]))
             continue;
         if (at - start > kLongUnbreakable)
             addStretchesBetweenBreaks(start, at);
@@ -265,11 +268,19 @@ void TextFlow::widenPictureSpaces(const QFont& font) {
     };
     QList<QTextLayout::FormatRange> widened;
     auto range = _formats.cbegin();
+    // The pictures of one range share its font, which is resolved once for them.
+    const QTextLayout::FormatRange* percentRange = nullptr;
+    std::optional<double> rangePercent;
     for (const Picture& picture : _pictures) {
         while (range != _formats.cend() && range->start + range->length <= picture.position)
             ++range;
         const bool styled = range != _formats.cend() && range->start <= picture.position;
-        const double percent = percentOf(styled ? range->format.font().resolve(font) : font);
+        const QTextLayout::FormatRange* own = styled ? &*range : nullptr;
+        if (!rangePercent || own != percentRange) {
+            rangePercent = percentOf(own ? own->format.font().resolve(font) : font);
+            percentRange = own;
+        }
+        const double percent = *rangePercent;
         QTextLayout::FormatRange* last = widened.isEmpty() ? nullptr : &widened.last();
         if (last && last->start + last->length == picture.position && last->format.fontLetterSpacing() == percent) {
             last->length += picture.length;
