@@ -101,6 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 QStringLiteral("\uC548\uB155\uD558\uC138\uC694").repeated(30) +
                                     QStringLiteral("\u4F60\u597D").repeated(40),
                                 {}},
+                      BreakCase{"stretches between zero-width spaces",
+                                (QStringLiteral("ab").repeated(50) + QChar(0x200B)).repeated(5),
+                                {}},
                       BreakCase{"line breaks inside a stretch",
                                 QStringLiteral("yz").repeated(50) + TextFlow::kLineBreak +
                                     QStringLiteral("yz").repeated(50) + TextFlow::kLineBreak +
