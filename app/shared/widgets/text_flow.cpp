@@ -4,7 +4,6 @@
 #include "shared/widgets/emoji_pictures.h"
 
 #include <QFontMetricsF>
-#include <QTextBoundaryFinder>
 #include <QTextOption>
 #include <algorithm>
 #include <cmath>
@@ -64,16 +63,9 @@ constexpr double kPictureWidthPerEm = 1.1;
 // stay few, and placing a picture walks at most this far.
 constexpr int kMaxRunBetweenCuts = 128;
 
-// A stretch without a place to break longer than this (in code units) may fill a line.
-constexpr int kLongUnbreakable = 64;
 // How many visible characters must follow a line's end inside its stretch for the stretch's
 // width past the line to outweigh whatever the line's last glyph overhangs.
 constexpr int kVisibleBeyondLine = 4;
-
-// A blank a line may break at (a no-break space is not one).
-bool isBreakableBlank(QChar c) {
-    return c.isSpace() && c.decompositionTag() != QChar::NoBreak;
-}
 
 bool isVisible(QChar c) {
     switch (c.category()) {
@@ -105,7 +97,7 @@ TextFlow::TextFlow(QString text, const QFont& font, QList<QTextLayout::FormatRan
         for (qsizetype i = emoji.start + 1; i < emoji.end; ++i)
             _shown[i] = kZeroWidthSpace;
     }
-    findUnbreakableStretches();
+    _unbreakable = UnbreakableStretches(_shown);
     dropRangesRestatingTheFont(font);
     cutLongRunsAtPictures();
     widenPictureSpaces(font);
@@ -135,33 +127,6 @@ double TextFlow::pictureSide(const QFont& font) {
     const QFontMetricsF metrics(font);
     return std::min(metrics.ascent() + metrics.descent(),
                     metrics.horizontalAdvance(kEmSpace) * kPictureWidthPerEm);
-}
-
-void TextFlow::findUnbreakableStretches() {
-    // Qt's line breaking takes a word up to the next blank, line break or place where a line may
-    // break. Finding those places costs about as much for a stretch as laying it out, so they are
-    // looked for only between blanks and zero-width spaces (a line may always break after one:
-    // the emoji and inline objects of a flow end in them) that stand far enough apart.
-    int start = 0;
-    for (int at = 0; at <= _shown.size(); ++at) {
-        if (at < _shown.size() && _shown[at] != kLineBreak && _shown[at] != kZeroWidthSpace &&
-            !isBreakableBlank(_shown[at]))
-            continue;
-        if (at - start > kLongUnbreakable)
-            addStretchesBetweenBreaks(start, at);
-        start = at + 1;
-    }
-}
-
-void TextFlow::addStretchesBetweenBreaks(int from, int to) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, QStringView(_shown).sliced(from, to - from));
-    int start = from;
-    for (qsizetype next = finder.toNextBoundary(); next != -1; next = finder.toNextBoundary()) {
-        const int at = from + int(next);
-        if (at - start > kLongUnbreakable)
-            _unbreakable.push_back({start, at});
-        start = at;
-    }
 }
 
 void TextFlow::dropRangesRestatingTheFont(const QFont& font) {
@@ -342,12 +307,8 @@ void TextFlow::breakLine(QTextLine& line, double width) {
     // for every line a long stretch fills, which made a text of one unbroken stretch cost its
     // length squared. Such a line is laid out breaking anywhere at once, as Qt would end up doing,
     // and again the ordinary way only when the stretch may end on it.
-    const int start = line.textStart();
-    const auto after =
-        std::upper_bound(_unbreakable.begin(), _unbreakable.end(), start,
-                         [](int at, const Unbreakable& stretch) { return at < stretch.start; });
-    if (after != _unbreakable.begin() && std::prev(after)->end - start > kLongUnbreakable) {
-        const int stretchEnd = std::prev(after)->end;
+    const int stretchEnd = _unbreakable.endOfStretchAt(line.textStart());
+    if (stretchEnd >= 0) {
         QTextOption option = _layout.textOption();
         option.setWrapMode(QTextOption::WrapAnywhere);
         _layout.setTextOption(option);
@@ -357,11 +318,12 @@ void TextFlow::breakLine(QTextLine& line, double width) {
         int visible = 0;
         for (int at = line.textStart() + line.textLength(); at < stretchEnd && visible < kVisibleBeyondLine;
              ++at)
-            visible += isVisible(_shown[at]) ? 1 : 0;
+            visible += isVisible(std::as_const(_shown).at(at)) ? 1 : 0;
         if (visible == kVisibleBeyondLine)
             return;
     }
     line.setLineWidth(width);
+    _unbreakable.lineEndedAt(line.textStart() + line.textLength());
 }
 
 const TextFlow::Line* TextFlow::lineAtY(double y) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/text/styled_run.h"
+#include "shared/widgets/unbreakable_stretches.h"
 
 #include <QColor>
 #include <QFont>
@@ -11,7 +12,6 @@
 #include <QSizeF>
 #include <QString>
 #include <QTextLayout>
-
 #include <functional>
 #include <vector>
 
@@ -82,18 +82,11 @@ private:
         int length = 0;      // of the emoji in code units
         bool hidden = false; // in text drawn in its background's colour (a hidden spoiler)
     };
-    // [start, end) of the shown text with no place in it where a line may break.
-    struct Unbreakable {
-        int start = 0;
-        int end = 0;
-    };
 
     void dropRangesRestatingTheFont(const QFont& font);
     std::vector<int> picturesToCutAt() const;
     void cutLongRunsAtPictures();
     void widenPictureSpaces(const QFont& font);
-    void findUnbreakableStretches();
-    void addStretchesBetweenBreaks(int from, int to);
     void breakLine(QTextLine& line, double width);
     const Line* lineAtY(double y) const;
     QRectF slotRect(std::size_t slot) const;
@@ -106,7 +99,7 @@ private:
     std::vector<Slot> _slots;
     std::vector<QSizeF> _slotSizes;
     std::vector<Picture> _pictures;
-    std::vector<Unbreakable> _unbreakable; // only those longer than a line could hold
+    UnbreakableStretches _unbreakable{QString()}; // of the shown text
     std::vector<Line> _lines;
     double _lineHeight;
     double _halfXHeight;

@@ -78,37 +78,42 @@ const QString kLongStretch = QStringLiteral("**a**b").repeated(120);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextFlowBreaks,
-    ::testing::Values(BreakCase{"one stretch without a place to break", kLongStretch, {}},
-                      BreakCase{"a stretch in bold and plain by turns", kLongStretch,
-                                boldEveryOther(0, int(kLongStretch.size()))},
-                      BreakCase{"words around a long stretch",
-                                QStringLiteral("see this: ") + kLongStretch +
-                                    QStringLiteral(" and then a few words that wrap"),
-                                boldEveryOther(2, 40)},
-                      // Each length ends the stretch at another place of its last line.
-                      BreakCase{"stretches just over a line long",
-                                QStringLiteral("x").repeated(66) + u' ' + QStringLiteral("Wm").repeated(40) +
-                                    u' ' + QStringLiteral("il").repeated(45) + QStringLiteral(" end"),
-                                {}},
-                      BreakCase{"a stretch ending in marks and joiners that take no room",
-                                QStringLiteral("ab").repeated(60) +
-                                    QStringLiteral("\u0301\u2060").repeated(12) + QStringLiteral(" next"),
-                                {}},
-                      BreakCase{"a right to left stretch",
-                                QStringLiteral("\u0645\u0631\u062D\u0628\u0627").repeated(60),
-                                {}},
-                      BreakCase{"Hangul without blanks, then Han",
-                                QStringLiteral("\uC548\uB155\uD558\uC138\uC694").repeated(30) +
-                                    QStringLiteral("\u4F60\u597D").repeated(40),
-                                {}},
-                      BreakCase{"stretches between zero-width spaces",
-                                (QStringLiteral("ab").repeated(50) + QChar(0x200B)).repeated(5),
-                                {}},
-                      BreakCase{"line breaks inside a stretch",
-                                QStringLiteral("yz").repeated(50) + TextFlow::kLineBreak +
-                                    QStringLiteral("yz").repeated(50) + TextFlow::kLineBreak +
-                                    TextFlow::kLineBreak + QStringLiteral("last"),
-                                {}}),
+    ::testing::Values(
+        BreakCase{"one stretch without a place to break", kLongStretch, {}},
+        BreakCase{"a stretch in bold and plain by turns", kLongStretch,
+                  boldEveryOther(0, int(kLongStretch.size()))},
+        BreakCase{"words around a long stretch",
+                  QStringLiteral("see this: ") + kLongStretch +
+                      QStringLiteral(" and then a few words that wrap"),
+                  boldEveryOther(2, 40)},
+        // Each length ends the stretch at another place of its last line.
+        BreakCase{"stretches just over a line long",
+                  QStringLiteral("x").repeated(66) + u' ' + QStringLiteral("Wm").repeated(40) + u' ' +
+                      QStringLiteral("il").repeated(45) + QStringLiteral(" end"),
+                  {}},
+        // Wide letters end the first line early in the stretch, narrow ones end it on the next.
+        BreakCase{"a stretch that ends on the line after the one it starts",
+                  QStringLiteral("W").repeated(30) + QStringLiteral("i").repeated(120) +
+                      QStringLiteral(" and words after it that fill the line and wrap to another"),
+                  {}},
+        BreakCase{"a stretch ending in marks and joiners that take no room",
+                  QStringLiteral("ab").repeated(60) + QStringLiteral("\u0301\u2060").repeated(12) +
+                      QStringLiteral(" next"),
+                  {}},
+        BreakCase{
+            "a right to left stretch", QStringLiteral("\u0645\u0631\u062D\u0628\u0627").repeated(60), {}},
+        BreakCase{"Hangul without blanks, then Han",
+                  QStringLiteral("\uC548\uB155\uD558\uC138\uC694").repeated(30) +
+                      QStringLiteral("\u4F60\u597D").repeated(40),
+                  {}},
+        BreakCase{"stretches between zero-width spaces",
+                  (QStringLiteral("ab").repeated(50) + QChar(0x200B)).repeated(5),
+                  {}},
+        BreakCase{"line breaks inside a stretch",
+                  QStringLiteral("yz").repeated(50) + TextFlow::kLineBreak +
+                      QStringLiteral("yz").repeated(50) + TextFlow::kLineBreak + TextFlow::kLineBreak +
+                      QStringLiteral("last"),
+                  {}}),
     belmiq::testing::NamedCase{});
 
 } // namespace
