@@ -7,9 +7,9 @@ namespace belmiq {
 
 // The stretches of a text in which no line may break, as far as a text flow needs them to break
 // its lines: only those longer than kLong, and only once a line ended inside one. Finding the
-// places where a line may break costs about as much as laying the text out, so runs between
-// blanks and zero-width spaces (after which a line may always break) are searched only when a
-// line ended in one at a place where it could not have broken a word.
+// places where a line may break takes a pass over the text that most texts never need, so runs
+// between blanks and zero-width spaces (after which a line may always break) are searched only
+// when a line ended in one at a place where it could not have broken a word.
 class UnbreakableStretches {
 public:
     // Shorter stretches cost a line that starts in one no more than its length.
