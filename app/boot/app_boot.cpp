@@ -195,7 +195,8 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
     markBootStep(QStringLiteral("date formats"));
 
     markBootStep(QStringLiteral("language and theme"));
-    // The first view is built before the theme's style sheet goes in (see holdAppStyleSheet).
+    // The first view is built and placed in its window before the theme's style sheet goes in
+    // (see holdAppStyleSheet).
     holdAppStyleSheet();
     // A boot step that throws before the first view still leaves the sheet in for what shows next.
     const auto releaseOnFailure = qScopeGuard(releaseAppStyleSheet);
@@ -246,13 +247,14 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
 
     markBootStep(QStringLiteral("first frame"));
     MyApp* firstView = window ? new MyApp : nullptr;
-    releaseAppStyleSheet();
     if (window) {
         window->setRootView(firstView);
         // A launch from autostart hides the window before anything is painted.
         if (autostartFlag)
             installDesktopWindowListener(window);
     }
+    // Before the first paint, which comes on a later turn of the event loop.
+    releaseAppStyleSheet();
     afterFirstFrame(window, [window] {
         spawn(E2eeService::instance().bootstrap(), nullptr, QStringLiteral("e2ee bootstrap"));
         startSocketConnections();

@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -39,6 +40,32 @@ using belmiq::testing::SealedEnvironment;
 using belmiq::testing::waitUntil;
 
 namespace {
+
+// The style changes each object of the app receives, from its construction on.
+class StyleChanges : public QObject {
+public:
+    StyleChanges() { qApp->installEventFilter(this); }
+    ~StyleChanges() override { qApp->removeEventFilter(this); }
+    int of(const QObject* object) const { return _counts.value(object); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::StyleChange)
+            ++_counts[watched];
+        return false;
+    }
+
+private:
+    QHash<const QObject*, int> _counts;
+};
+
+// Neither the widget nor any it lies in has a sheet of its own, which restyles it on its own terms.
+bool takesOnlyTheAppSheet(const QWidget* widget) {
+    for (const QWidget* at = widget; at; at = at->parentWidget())
+        if (!at->styleSheet().isEmpty())
+            return false;
+    return true;
+}
 
 // Each boot runs in a process of its own (ctest), against a devserver the environment file's
 // addresses are pointed at.
@@ -131,6 +158,42 @@ TEST_F(AppBootTest, ASavedSessionIsRestoredAndTheSocketsConnect) {
     ASSERT_TRUE(waitUntil([&] { return core->state() == WsConnectionState::connected; }));
     ASSERT_TRUE(waitUntil([&] { return server.events().authenticatedCount() >= 1; }))
         << "the socket passed its auth frame with the restored token";
+}
+
+// Taking the theme's sheet is the costliest part of putting up the first view, whose widgets are
+// many: each takes it once, as it goes in, not again as the view is placed in its window.
+TEST_F(AppBootTest, EveryWidgetOfTheFirstViewTakesTheThemesSheetOnce) {
+    ASSERT_FALSE(belmiq::testing::saveSignedInSession(server).isEmpty());
+    StyleChanges changes;
+    // Read on the turn of the event loop after the boot hands the view over, before what the
+    // server sends reshapes it.
+    QStringList restyled;
+    int read = 0;
+    QObject::connect(
+        &host, &engine::AppHost::rootViewChanged, &host,
+        [&] {
+            QMetaObject::invokeMethod(
+                &host,
+                [&] {
+                    QList<QWidget*> widgets = host.rootView()->findChildren<QWidget*>();
+                    widgets.prepend(host.rootView());
+                    for (const QWidget* widget : widgets) {
+                        if (!takesOnlyTheAppSheet(widget))
+                            continue;
+                        ++read;
+                        if (changes.of(widget) != 1)
+                            restyled << QStringLiteral("%1 \"%2\" %3 times")
+                                            .arg(widget->metaObject()->className(), widget->objectName())
+                                            .arg(changes.of(widget));
+                    }
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::SingleShotConnection);
+    ASSERT_NE(boot({}), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return read > 0; }));
+    EXPECT_TRUE(restyled.isEmpty()) << restyled.size() << " of " << read << ": "
+                                    << restyled.mid(0, 10).join(", ").toStdString();
 }
 
 TEST_F(AppBootTest, ASessionTheServerEndsLeavesTheSignInWithOneMessageAndTheAddressKept) {

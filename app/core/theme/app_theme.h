@@ -28,7 +28,9 @@ void applyAppTheme(const AppTheme& theme);
 // Between these two, applyAppTheme installs palette, font and style at once but keeps the style
 // sheet (the latest one) back until the release. Under an application style sheet every reparent
 // restyles the whole subtree it moves, so a view assembled bottom-up through many wrappers is
-// styled once per wrapper; built while the sheet waits, it is styled once. Release is idempotent.
+// styled once per wrapper, and the widgets polished while it was built (those asked for their
+// size) once more when it goes into its window; built and placed while the sheet waits, it is
+// styled once, as the sheet goes in. Release is idempotent.
 void holdAppStyleSheet();
 void releaseAppStyleSheet();
 
