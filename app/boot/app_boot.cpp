@@ -151,8 +151,9 @@ QCoro::Task<> appMain(QStringList arguments, engine::AppHost* host) {
     autostartFlag = AutostartService::launchedFromAutostart(arguments);
     bootLog(argumentsLine(arguments));
 
-    // No decrypted media outlives a restart.
-    purgeMediaSources();
+    // No decrypted media outlives a restart: the app's own folder is emptied now, the ones earlier
+    // processes left once the first frame is painted.
+    MediaSourceFolder::instance().purge();
 
     markBootStep(QStringLiteral("app mode"));
     AppModeController::restore();
@@ -261,6 +262,7 @@ QCoro::Task<> runBootSteps(QStringList arguments, engine::AppHost* host) {
         if (window)
             installDesktopWindowListener(window);
         l10n::initializeDateFormatting();
+        purgeEarlierMediaSources();
         new FreedMemoryReturn(&FreedMemoryReturn::giveBackAllocatorsFreedMemory,
                               QCoreApplication::instance());
     });

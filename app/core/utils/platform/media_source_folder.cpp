@@ -81,12 +81,19 @@ void disposeMediaSource(const MediaSource& source) {
 
 void purgeMediaSources() {
     MediaSourceFolder::instance().purge();
-    purgeMediaSourcesIn(userTemporaryDirectory());
+    purgeEarlierMediaSources();
 }
 
-void purgeMediaSourcesIn(const QString& temporaryDirectory) {
-    for (const QString& root : privateTemporaryRootsIn(temporaryDirectory))
-        MediaSourceFolder(QDir(root).filePath(kMediaFolderName)).purge();
+void purgeEarlierMediaSources() {
+    purgeMediaSourcesIn(userTemporaryDirectory(), MediaSourceFolder::instance().path());
+}
+
+void purgeMediaSourcesIn(const QString& temporaryDirectory, const QString& kept) {
+    for (const QString& root : privateTemporaryRootsIn(temporaryDirectory)) {
+        const QString folder = QDir(root).filePath(kMediaFolderName);
+        if (kept.isEmpty() || QDir::cleanPath(folder) != QDir::cleanPath(kept))
+            MediaSourceFolder(folder).purge();
+    }
 }
 
 } // namespace belmiq

@@ -44,10 +44,14 @@ private:
 // a write error reaches the caller.
 MediaSource createMediaSource(const QByteArray& bytes, const QString& mimeType);
 void disposeMediaSource(const MediaSource& source);
-// Started at start-up and whenever encryption locks: the app's folder and those that earlier
-// processes left in the user's temporary directory.
+// Whenever encryption locks: the app's folder and those that earlier processes left in the
+// user's temporary directory.
 void purgeMediaSources();
-// The media folders of every private folder of this user in `temporaryDirectory`.
-void purgeMediaSourcesIn(const QString& temporaryDirectory);
+// Those that earlier processes left, not the app's own folder: at start-up the own one is emptied
+// before anything is shown, and these are looked for once the first frame is painted, since
+// finding them reads the whole temporary directory.
+void purgeEarlierMediaSources();
+// The media folders of every private folder of this user in `temporaryDirectory`, but `kept`.
+void purgeMediaSourcesIn(const QString& temporaryDirectory, const QString& kept = {});
 
 } // namespace belmiq

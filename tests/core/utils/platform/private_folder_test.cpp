@@ -135,6 +135,22 @@ TEST_F(MediaSourceFolderTest, PurgeFindsWhatEarlierLaunchesLeft) {
     EXPECT_TRUE(QFile::exists(unrelated.path));
 }
 
+// The sweep after the first frame runs while the app may already be writing its own media.
+TEST_F(MediaSourceFolderTest, ASweepLeavesTheFolderItIsToldToKeep) {
+    const auto named = privateTemporaryRootIn(base.path());
+    ASSERT_TRUE(named);
+    const QString unique = QDir(base.path()).filePath("belmiq-media-Ef56Gh");
+    ASSERT_TRUE(makePrivateFolder(unique));
+    MediaSourceFolder own(QDir(*named).filePath("belmiq_e2ee_media"));
+    const MediaSource showing = own.create("shown", std::nullopt);
+    const MediaSource left =
+        MediaSourceFolder(QDir(unique).filePath("belmiq_e2ee_media")).create("a", std::nullopt);
+
+    purgeMediaSourcesIn(base.path(), own.path());
+    EXPECT_TRUE(QFile::exists(showing.path));
+    EXPECT_FALSE(QFile::exists(left.path));
+}
+
 TEST_F(MediaSourceFolderTest, PurgeOfAMissingFolderDoesNothing) {
     MediaSourceFolder missing(QDir(base.path()).filePath("never-made"));
     missing.purge();
