@@ -1,7 +1,10 @@
 #include "core/theme/app_fonts.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <QHash>
+#include <QThread>
 
 namespace belmiq {
 
@@ -37,12 +40,34 @@ QStringList appFontFamilies() {
             QString::fromLatin1(kAppCjkFontFamily)};
 }
 
-QFont appFont(qreal pixelSize) {
+namespace {
+
+QFont madeAppFont(qreal pixelSize) {
     QFont font(QString::fromLatin1(kAppFontFamily));
     font.setFamilies(appFontFamilies());
     // Sizes are given in logical pixels; points keep fractional sizes such as 12.5.
     font.setPointSizeF(pixelSize * 0.75);
     return font;
+}
+
+} // namespace
+
+QFont appFont(qreal pixelSize) {
+    // Copies of one font share the font engine it resolved, so text measured or drawn in a copy
+    // skips the font database search that a font made afresh goes through for every row laid
+    // out. A font remembers the engine of its thread's font cache, so only the interface
+    // thread's fonts are kept. Never freed: fonts outliving the application would free their
+    // engines after the font database.
+    if (!qApp || QThread::currentThread() != qApp->thread())
+        return madeAppFont(pixelSize);
+    static auto* const kept = new QHash<qreal, QFont>;
+    // Animated sizes would add a font at every step.
+    constexpr qsizetype kKeptSizes = 64;
+    if (const auto found = kept->constFind(pixelSize); found != kept->constEnd())
+        return *found;
+    if (kept->size() >= kKeptSizes)
+        kept->clear();
+    return *kept->insert(pixelSize, madeAppFont(pixelSize));
 }
 
 bool loadAppFonts() {

@@ -4,6 +4,7 @@
 #include "shared/widgets/emoji_pictures.h"
 #include "shared/widgets/paragraph_layout.h"
 #include "shared/widgets/text_flow.h"
+#include "shared/widgets/text_sizes.h"
 
 #include <QFontMetricsF>
 #include <QRegularExpression>
@@ -71,11 +72,17 @@ QFont EmojiAtom::textFont() const {
 QSizeF EmojiAtom::size() const {
     if (_custom)
         return _custom->size();
-    if (_picture) {
-        const QFontMetricsF metrics(textFont());
-        return {TextFlow::pictureSide(textFont()), metrics.ascent() + metrics.descent()};
+    // Asked at every layout and paint of a chip: the font it follows never changes.
+    if (!_textSize) {
+        const QFont font = textFont();
+        if (_picture) {
+            const QFontMetricsF metrics(font);
+            _textSize = QSizeF(TextFlow::pictureSide(font), metrics.ascent() + metrics.descent());
+        } else {
+            _textSize = TextSizes::instance().of(_emoji, font);
+        }
     }
-    return EmojiPictures::instance().textSize(_emoji, textFont());
+    return *_textSize;
 }
 
 bool EmojiAtom::paint(QPainter& painter, const QRectF& box, const QColor& textColor) const {

@@ -5,8 +5,8 @@
 #include <QFont>
 #include <QPainter>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
-
 #include <memory>
 #include <optional>
 
@@ -51,6 +51,7 @@ private:
     std::optional<QFont> _font;
     bool _picture;
     std::unique_ptr<CustomEmojiInline> _custom;
+    mutable std::optional<QSizeF> _textSize; // of a Unicode emoji or text, once measured
 };
 
 } // namespace belmiq

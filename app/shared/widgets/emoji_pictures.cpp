@@ -1,9 +1,9 @@
 #include "shared/widgets/emoji_pictures.h"
 
-#include <QFont>
-#include <QFontMetricsF>
-#include <QTimer>
+#include "shared/widgets/text_sizes.h"
 
+#include <QFont>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -37,11 +37,6 @@ QImage drawn(const QString& sequence, int devicePixels) {
     return image;
 }
 
-// What tells fonts apart for the caches: their look and the families they fall back through.
-QString fontKeyOf(const QFont& font) {
-    return font.toString() + u'|' + font.families().join(u',');
-}
-
 void drawCentred(QPainter& painter, const QRectF& box, const QString& text, const QFont& font,
                  const QColor& color) {
     painter.setFont(font);
@@ -56,7 +51,8 @@ EmojiPictures& EmojiPictures::instance() {
     return pictures;
 }
 
-EmojiPictures::EmojiPictures(qsizetype capacity) : _pictures(capacity), _textSizes(capacity) {}
+EmojiPictures::EmojiPictures(qsizetype capacity)
+    : _pictures(capacity) {}
 
 bool EmojiPictures::withinBudget() {
     if (!_windowOpen) {
@@ -110,16 +106,6 @@ void EmojiPictures::paintText(QPainter& painter, const QRectF& box, const QStrin
     if (!paintTextPicture(painter, box, text, font))
         drawCentred(painter, box, text, font, color);
     painter.restore();
-}
-
-QSizeF EmojiPictures::textSize(const QString& text, const QFont& font) {
-    const QString key = fontKeyOf(font) + u'|' + text;
-    if (const std::optional<QSizeF> known = _textSizes.get(key))
-        return *known;
-    const QFontMetricsF metrics(font);
-    const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
-    _textSizes.put(key, size);
-    return size;
 }
 
 void EmojiPictures::repaintWhenDue(QObject* context, const std::function<void()>& repaint) {

@@ -31,10 +31,8 @@ public:
     // Paints `text` in `font` and `color` centred in `box`, pixel for pixel as drawing the text
     // there would, from a picture where a colour font draws it. Never refused: a new picture
     // costs two drawings of the text, once.
-    void paintText(QPainter& painter, const QRectF& box, const QString& text, const QFont& font, const QColor& color);
-    // The advance and height of `text` in `font`, measured once: measuring shapes the text, and
-    // shaping a colour emoji decodes its glyph.
-    QSizeF textSize(const QString& text, const QFont& font);
+    void paintText(QPainter& painter, const QRectF& box, const QString& text, const QFont& font,
+                   const QColor& color);
     // Calls `repaint` once, within `context`, when pictures refused so far can be drawn: for a
     // view whose paint was refused one.
     void repaintWhenDue(QObject* context, const std::function<void()>& repaint);
@@ -59,7 +57,6 @@ private:
     // By device pixel size and sequence, or for text in a font by its look and place within a
     // device pixel.
     LruCache<QString, QImage> _pictures;
-    LruCache<QString, QSizeF> _textSizes;
     // New pictures are counted in windows of a fixed span; one refused in a window is asked for
     // again (picturesDue) when it closes.
     bool _windowOpen = false;

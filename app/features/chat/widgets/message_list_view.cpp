@@ -303,37 +303,44 @@ void MessageListView::applyPendingChange() {
         update();
     } else if (_shownRows == before) {
         updateChanged();
-    } else if (const std::optional<int> shift = uniformShift(before, change.changedKeys)) {
+    } else if (const ShownRowsByKey shownNow = byKey(_shownRows);
+               const std::optional<int> shift = uniformShift(before, shownNow, change.changedKeys)) {
         // Everything else on screen moved by the same distance (a row came or grew at the
         // bottom): the window system moves the painted pixels, and only the changed rows and
         // the rows that came into view are drawn. The row-bound child widgets move with them.
         scroll(0, *shift);
         updateChanged();
-        const auto within = [](const QList<ShownRow>& rows, const QString& key) {
-            return std::any_of(rows.begin(), rows.end(), [&](const ShownRow& row) { return row.key == key; });
-        };
+        const ShownRowsByKey shownBefore = byKey(before);
         for (const ShownRow& shown : std::as_const(_shownRows))
-            if (!within(before, shown.key))
+            if (!shownBefore.contains(shown.key))
                 updateRow(shown.key);
         // What the changed rows and the rows that went left behind may now be bare background.
         for (const ShownRow& was : before)
-            if (change.changedKeys.contains(was.key) || !within(_shownRows, was.key))
+            if (change.changedKeys.contains(was.key) || !shownNow.contains(was.key))
                 update(0, int(std::lround(was.top)) + *shift, width(), was.height);
     } else {
         update();
     }
 }
 
+MessageListView::ShownRowsByKey MessageListView::byKey(const QList<ShownRow>& rows) {
+    ShownRowsByKey found;
+    found.reserve(rows.size());
+    for (const ShownRow& row : rows)
+        found.insert(row.key, &row);
+    return found;
+}
+
 std::optional<int> MessageListView::uniformShift(const QList<ShownRow>& before,
-                                                 const QStringList& changedKeys) const {
+                                                 const ShownRowsByKey& shownNow,
+                                                 const QStringList& changedKeys) {
     // Painted at whole pixels: a row's place on screen is its rounded top.
     std::optional<int> shift;
     for (const ShownRow& was : before) {
         if (changedKeys.contains(was.key))
             continue;
-        const auto now = std::find_if(_shownRows.begin(), _shownRows.end(),
-                                      [&](const ShownRow& shown) { return shown.key == was.key; });
-        if (now == _shownRows.end())
+        const ShownRow* now = shownNow.value(was.key);
+        if (!now)
             continue;
         const int by = int(std::lround(now->top)) - int(std::lround(was.top));
         if (now->height != was.height || (shift && *shift != by))

@@ -198,9 +198,14 @@ private:
     // when they are out of view.
     void relayOut(const QString& changedKey);
     void applyPendingChange();
+    // The rows of a layout by key: the rows on screen are matched across a change by key, and a
+    // screenful matched row by row against another cost a string comparison for every pair.
+    using ShownRowsByKey = QHash<QString, const ShownRow*>;
+    static ShownRowsByKey byKey(const QList<ShownRow>& rows);
     // How far every row of `before` but the changed ones moved on screen, when they all moved
     // alike at their heights; none when they did not (or none of them is still shown).
-    std::optional<int> uniformShift(const QList<ShownRow>& before, const QStringList& changedKeys) const;
+    static std::optional<int> uniformShift(const QList<ShownRow>& before, const ShownRowsByKey& shownNow,
+                                           const QStringList& changedKeys);
     void ensureLaidOut();
     void layOutFromAnchor();
     void moveAnchorToBottomEdge();

@@ -20,13 +20,20 @@ constexpr double kJumboCustomEmojiSize = 48;
 } // namespace
 
 QString bodyPaletteKey() {
+    // Asked for every body a bubble parses: written out again only when the theme changed.
+    static std::optional<ThemePalette> keyed;
+    static QString key;
     const ThemePalette& palette = AppColors::palette();
-    QString key;
+    if (keyed == palette)
+        return key;
+    key.clear();
     for (const QColor& color : {palette.primary, palette.primaryDark, palette.primaryLight, palette.secondary,
                                 palette.background, palette.panelBackground, palette.cardBackground, palette.divider,
                                 palette.inputFill, palette.deepBackground, palette.dividerLight})
         key += QString::number(color.rgba(), 16) + u',';
-    return key + (palette.isLight() ? u'l' : u'd');
+    key += palette.isLight() ? u'l' : u'd';
+    keyed = palette;
+    return key;
 }
 
 BodyParseCache& BodyParseCache::instance() {

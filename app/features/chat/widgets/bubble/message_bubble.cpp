@@ -32,6 +32,7 @@
 #include "shared/widgets/media_glyphs.h"
 #include "shared/widgets/paragraph_inline_objects.h"
 #include "shared/widgets/paragraph_layout.h"
+#include "shared/widgets/text_sizes.h"
 #include "shared/widgets/video_thumbnails.h"
 
 #include <QFileInfo>
@@ -666,12 +667,14 @@ void MessageBubble::buildLayout(double width) {
     if (_context.showHeader) {
         add(Piece::Kind::avatar, QRectF(kRowPadLeft, y, 2 * kAvatarRadius, 2 * kAvatarRadius));
         const QFontMetricsF nameMetrics(nameFont());
-        const QFontMetricsF small(smallFont());
         const double nameLimit = messageBubbleMaxWidth(_context.windowWidth) / 2;
         const QString name = nameMetrics.elidedText(_context.authorName, Qt::ElideRight, nameLimit);
         double x = kContentLeft;
-        add(Piece::Kind::name, QRectF(x, y, nameMetrics.horizontalAdvance(name), kAuthorLineHeight), name);
-        x += nameMetrics.horizontalAdvance(name) + 6;
+        // Names and times repeat from row to row: their widths are measured once.
+        TextSizes& widths = TextSizes::instance();
+        const double nameWidth = widths.advance(name, nameFont());
+        add(Piece::Kind::name, QRectF(x, y, nameWidth, kAuthorLineHeight), name);
+        x += nameWidth + 6;
         const bool deletedUser = _message.isDeletedUser();
         if (_context.roleIcon && !(deletedUser && !_context.isOwn)) {
             add(Piece::Kind::roleIcon, QRectF(x, y + (kAuthorLineHeight - 16) / 2, 16, 16),
@@ -697,15 +700,14 @@ void MessageBubble::buildLayout(double width) {
                 x += size.width() + 6;
             }
         }
-        add(Piece::Kind::time, QRectF(x, y, small.horizontalAdvance(_context.timeLabel), kAuthorLineHeight),
-            _context.timeLabel);
-        x += small.horizontalAdvance(_context.timeLabel) + 6;
+        const double timeWidth = widths.advance(_context.timeLabel, smallFont());
+        add(Piece::Kind::time, QRectF(x, y, timeWidth, kAuthorLineHeight), _context.timeLabel);
+        x += timeWidth + 6;
         if (_message.isFailed)
             x = addFailedMark(x, y, kAuthorLineHeight);
         if (_message.editedAt)
             add(Piece::Kind::edited,
-                QRectF(x, y, QFontMetricsF(smallFont(true)).horizontalAdvance(translatedEditedMark()),
-                       kAuthorLineHeight),
+                QRectF(x, y, widths.advance(translatedEditedMark(), smallFont(true)), kAuthorLineHeight),
                 translatedEditedMark());
         y += kAuthorLineHeight;
     }
@@ -804,7 +806,7 @@ void MessageBubble::buildLayout(double width) {
     if (!_context.showHeader && _message.editedAt) {
         const QString mark = translatedEditedMark();
         add(Piece::Kind::edited,
-            QRectF(kContentLeft, y, QFontMetricsF(smallFont(true)).horizontalAdvance(mark), 16), mark);
+            QRectF(kContentLeft, y, TextSizes::instance().advance(mark, smallFont(true)), 16), mark);
         y += 16;
     }
 

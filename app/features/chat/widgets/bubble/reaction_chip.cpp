@@ -4,8 +4,8 @@
 #include "core/theme/app_fonts.h"
 #include "shared/widgets/custom_emoji_inline.h"
 #include "shared/widgets/emoji_atom.h"
+#include "shared/widgets/text_sizes.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 
 namespace belmiq {
@@ -26,7 +26,7 @@ QFont chipCountFont() {
 
 double ReactionChip::widthFor(const EmojiAtom& emoji, qint64 count) {
     return kChipLeftPad + emoji.size().width() + kChipCountGap +
-           QFontMetricsF(appFont(12)).horizontalAdvance(QString::number(count)) + kChipRightPad;
+           TextSizes::instance().advance(QString::number(count), appFont(12)) + kChipRightPad;
 }
 
 bool ReactionChip::paint(QPainter& painter, const QRectF& box, const EmojiAtom& emoji, qint64 count,

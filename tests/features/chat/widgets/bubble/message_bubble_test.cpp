@@ -507,6 +507,27 @@ TEST_F(BubbleTest, PicturesOfReplyQuotes) {
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
+// A body laid out in one theme takes the next theme's colours (inline code is drawn in the
+// theme's accent): its parse is keyed by the theme.
+TEST_F(BubbleTest, ABodyTakesTheColoursOfEachNewTheme) {
+    MessageBubble bubble(messageWith("run `make` then"), headerContext());
+    const auto codeColourIn = [&](AppThemeType theme) {
+        AppColors::setPalette(paletteFor(theme, false));
+        bubble.layout(kRowWidth);
+        for (const ParagraphRun& run : *bubble.parsedBody()->runs)
+            if (const auto* styled = std::get_if<StyledRun>(&run); styled && styled->style.fontFamily)
+                return styled->style.color;
+        return std::optional<QColor>();
+    };
+    const std::optional<QColor> pink = codeColourIn(AppThemeType::pink);
+    const std::optional<QColor> green = codeColourIn(AppThemeType::green);
+    const std::optional<QColor> pinkAgain = codeColourIn(AppThemeType::pink);
+    ASSERT_TRUE(pink && green && pinkAgain) << "the code is a run of its own";
+    EXPECT_EQ(*pink, paletteFor(AppThemeType::pink, false).primary);
+    EXPECT_EQ(*green, paletteFor(AppThemeType::green, false).primary);
+    EXPECT_EQ(*pinkAgain, *pink);
+}
+
 TEST_F(BubbleTest, AReplyQuoteJumpsOnlyWhenItCan) {
     BubbleContext context = headerContext();
     context.replyTo = messageWith("the question", "m0");
