@@ -82,8 +82,9 @@ QString formatDateSkeleton(const QDateTime& time, const QString& skeleton) {
 }
 
 void initializeDateFormatting() {
-    for (const QString& language : supportedLanguages())
-        localeDates(dateLocaleFor(language));
+    // Only the shown language's: each language's pattern data holds its own share of the locale
+    // data for as long as the app runs, and another language's is made at its first date.
+    localeDates(getDateLocale());
 }
 
 } // namespace belmiq::l10n

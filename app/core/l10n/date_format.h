@@ -15,7 +15,7 @@ QString formatDate(const QDateTime& time, const QString& pattern);
 // A skeleton ("yMMMd"): the fields it names, ordered and punctuated as the locale does.
 QString formatDateSkeleton(const QDateTime& time, const QString& skeleton);
 
-// Start-up: loads the date data of all nine languages at once.
+// Start-up: loads the date data of the language shown, before the first date is written.
 void initializeDateFormatting();
 
 } // namespace belmiq::l10n
