@@ -1,11 +1,11 @@
 #include "core/theme/shadow_painter.h"
 
 #include <QCache>
+#include <QHashFunctions>
 #include <QImage>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPaintDevice>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -106,15 +106,60 @@ QImage tinted(const QImage& mask, const QColor& color) {
     return image;
 }
 
-QCache<QString, QImage>& shadowCache() {
+struct ShadowKey {
+    QSizeF box;
+    qreal cornerRadius;
+    qreal blurRadius;
+    qreal dpr;
+    QRgb color;
+
+    bool operator==(const ShadowKey&) const = default;
+};
+
+size_t qHash(const ShadowKey& key, size_t seed = 0) {
+    return qHashMulti(seed, key.box.width(), key.box.height(), key.cornerRadius, key.blurRadius, key.dpr,
+                      key.color);
+}
+
+QCache<ShadowKey, QImage>& shadowCache() {
     // Cost is in bytes: room for a few hundred card-sized shadows.
-    static QCache<QString, QImage> cache(16 * 1024 * 1024);
+    static QCache<ShadowKey, QImage> cache(16 * 1024 * 1024);
     return cache;
+}
+
+// Draws `image` at `at` except over `covered`: the bands above and below it and the pieces left
+// and right of it. Only an image that starts on a whole device pixel is cut (the cards at any
+// whole pixel ratio): its pieces are then exact copies of its pixels, where elsewhere sampling
+// could tell a piece's edge from the whole image's.
+void drawImageAround(QPainter& painter, const QPointF& at, const QImage& image, const QRectF& covered) {
+    const qreal dpr = image.devicePixelRatio();
+    const QPointF origin = at * dpr;
+    const QPoint start = origin.toPoint();
+    const bool onPixels = std::abs(origin.x() - start.x()) < 1e-6 && std::abs(origin.y() - start.y()) < 1e-6;
+    const QRect whole(start, image.size());
+    const QRectF hole(covered.topLeft() * dpr, covered.size() * dpr);
+    const QRect skipped = QRect(QPoint(int(std::ceil(hole.left())), int(std::ceil(hole.top()))),
+                                QPoint(int(std::floor(hole.right())) - 1, int(std::floor(hole.bottom())) - 1))
+                              .intersected(whole);
+    if (!onPixels || covered.isEmpty() || skipped.isEmpty()) {
+        painter.drawImage(at, image);
+        return;
+    }
+    const QRect pieces[] = {
+        QRect(whole.topLeft(), QPoint(whole.right(), skipped.top() - 1)),
+        QRect(QPoint(whole.left(), skipped.bottom() + 1), whole.bottomRight()),
+        QRect(QPoint(whole.left(), skipped.top()), QPoint(skipped.left() - 1, skipped.bottom())),
+        QRect(QPoint(skipped.right() + 1, skipped.top()), QPoint(whole.right(), skipped.bottom())),
+    };
+    for (const QRect& piece : pieces)
+        if (!piece.isEmpty())
+            painter.drawImage(QPointF(piece.topLeft()) / dpr, image, piece.translated(-start));
 }
 
 } // namespace
 
-void paintBoxShadows(QPainter& painter, const QRectF& box, qreal cornerRadius, const QList<BoxShadow>& shadows) {
+void paintBoxShadows(QPainter& painter, const QRectF& box, qreal cornerRadius,
+                     const QList<BoxShadow>& shadows, const QRectF& covered) {
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     for (const BoxShadow& shadow : shadows) {
         if (shadow.color.alpha() == 0 || box.isEmpty())
@@ -124,13 +169,7 @@ void paintBoxShadows(QPainter& painter, const QRectF& box, qreal cornerRadius, c
         const QColor solid = QColor::fromRgb(shadow.color.rgb());
         const double sigma = sigmaFor(shadow.blurRadius);
         const int margin = int(std::ceil(3 * sigma)) + 1;
-        const QString key = QStringLiteral("%1x%2 r%3 b%4 d%5 c%6")
-                                .arg(box.width())
-                                .arg(box.height())
-                                .arg(cornerRadius)
-                                .arg(shadow.blurRadius)
-                                .arg(dpr)
-                                .arg(solid.rgb(), 8, 16);
+        const ShadowKey key{box.size(), cornerRadius, shadow.blurRadius, dpr, solid.rgb()};
         QImage uncached; // one larger than the whole cache is drawn once and let go
         const QImage* image = shadowCache().object(key);
         if (!image) {
@@ -145,7 +184,7 @@ void paintBoxShadows(QPainter& painter, const QRectF& box, qreal cornerRadius, c
         }
         const qreal opacity = painter.opacity();
         painter.setOpacity(opacity * shadow.color.alphaF());
-        painter.drawImage(box.topLeft() + shadow.offset - QPointF(margin, margin), *image);
+        drawImageAround(painter, box.topLeft() + shadow.offset - QPointF(margin, margin), *image, covered);
         painter.setOpacity(opacity);
     }
 }

@@ -107,6 +107,41 @@ TEST(ShadowPainter, RoundedCornersStayClearAndRepaintsAreIdentical) {
     EXPECT_EQ(qAlpha(paintShadow(shadow, AppDecorations::pillRadius).pixel(56, 56)), 0); // radius clamped to a circle
 }
 
+// What a caller covers is left out (where the shadow lands on whole device pixels), and every
+// pixel around it is the one a whole shadow paints: at whole and fractional pixel ratios, with
+// the covered part inside the box and reaching over the shadow's edges.
+TEST(ShadowPainter, CoveredPartIsLeftOutAndTheRestIsUnchanged) {
+    struct Case {
+        qreal dpr;
+        QRectF covered;
+    };
+    for (const Case& c : {Case{1, QRectF(60, 66, 80, 68)}, Case{1.5, QRectF(61.3, 66.6, 77.9, 67.2)},
+                          Case{2, QRectF(0, 90, 300, 20)}}) {
+        SCOPED_TRACE(c.dpr);
+        const auto paint = [&c](const QRectF& covered) {
+            QImage image(QSize(200, 200) * c.dpr, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(c.dpr);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            paintBoxShadows(painter, QRectF(50, 50, 100, 100), 16, AppDecorations::cardWithGlow(Qt::blue),
+                            covered);
+            return image;
+        };
+        const QImage whole = paint(QRectF());
+        const QImage around = paint(c.covered);
+        const QRectF coveredPixels(c.covered.topLeft() * c.dpr, c.covered.size() * c.dpr);
+        int leftOut = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x) {
+                if (around.pixel(x, y) == whole.pixel(x, y))
+                    continue;
+                ASSERT_TRUE(coveredPixels.contains(QRectF(x, y, 1, 1))) << x << "," << y;
+                ++leftOut;
+            }
+        EXPECT_GT(leftOut, 0) << "nothing of the covered part was left out";
+    }
+}
+
 TEST(ShadowPainter, TransparentShadowsPaintNothing) {
     const QImage image = paintShadow({QColor(0, 0, 0, 0), {0, 0}, 12});
     EXPECT_EQ(qAlpha(image.pixel(100, 100)), 0);

@@ -150,14 +150,15 @@ void GameBanner::paintEvent(QPaintEvent*) {
         QPainterPath shape;
         shape.addPolygon(panel.outline);
         shape.closeSubpath();
-        painter.save();
-        painter.setClipPath(shape);
         QLinearGradient wash(bounds.topRight(), bounds.bottomLeft());
         wash.setColorAt(0, mixedOpaque(card, segment.color, 0.4));
         wash.setColorAt(1, mixedOpaque(card, segment.color, 0.12));
-        painter.fillRect(bounds, wash);
+        // Only a cover needs the panel as a clip; the wash alone is the panel filled.
+        painter.fillPath(shape, wash);
+        painter.save();
         qreal artShown = 0;
         if (segment.artUrl) {
+            painter.setClipPath(shape);
             const QSize bound = (bounds.size() * devicePixelRatioF()).toSize();
             ImageRequest request;
             request.url = *segment.artUrl;

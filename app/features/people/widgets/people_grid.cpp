@@ -279,6 +279,9 @@ PersonCard* PeopleGrid::cardFor(const QString& personId) const {
 void PeopleGrid::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect dirty = event->rect().adjusted(-24, -24, 24, 24);
+    // An opaque card paints over the middle of its shadows: between its rounded corners, all but
+    // its antialiased edge.
+    const bool opaqueCards = AppColors::cardBackground().alpha() == 255;
     for (const BuiltRow& row : std::as_const(_built))
         for (PersonCard* card : row.cards) {
             if (!card->geometry().intersects(dirty))
@@ -293,7 +296,11 @@ void PeopleGrid::paintEvent(QPaintEvent* event) {
                     shadow.color.setAlphaF(shadow.color.alphaF() * glow);
                     shadows.append(shadow);
                 }
-            paintBoxShadows(painter, QRectF(card->geometry()), PersonCard::kRadius, shadows);
+            const QRectF box(card->geometry());
+            paintBoxShadows(painter, box, PersonCard::kRadius, shadows,
+                            opaqueCards
+                                ? box.adjusted(2, PersonCard::kRadius + 1, -2, -PersonCard::kRadius - 1)
+                                : QRectF());
         }
 }
 

@@ -25,6 +25,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
+#include <QStaticText>
 #include <QTextLayout>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -117,12 +119,26 @@ int headerHeight(const Person& person, int cardWidth, const PersonCard::Texts* t
     return std::max(2 * PersonCard::kAvatarRadius, int(std::ceil(text)));
 }
 
+// The card's height with a header of `header` px: the strips, footer and insets are fixed.
+int heightBelow(int header) {
+    static const int pillRow = int(std::ceil(answerPillHeight()));
+    const int strips = 3 * pillRow + 2 * 8;
+    const int body = header + 20 + strips + 12;
+    const int footer = 1 + 16 + PersonCard::kFooterRow;
+    return PersonCard::kContentTop + body + footer + 16;
+}
+
 void drawHaloText(QPainter& painter, const QPointF& baseline, const QString& text, const QColor& color) {
+    // Shaped once for the halo's four copies and the text over them.
+    QStaticText shaped(text);
+    shaped.setTextFormat(Qt::PlainText);
+    shaped.prepare(painter.transform(), painter.font());
+    const QPointF topLeft = baseline - QPointF(0, QFontMetricsF(painter.font()).ascent());
     painter.setPen(cardHalo());
     for (const QPointF& shift : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1)})
-        painter.drawText(baseline + shift, text);
+        painter.drawStaticText(topLeft + shift, shaped);
     painter.setPen(color);
-    painter.drawText(baseline, text);
+    painter.drawStaticText(topLeft, shaped);
 }
 
 } // namespace
@@ -540,15 +556,23 @@ PersonCard::Texts PersonCard::textsOf(const Person& person) {
 }
 
 int PersonCard::heightFor(const Person& person, int width, const Texts* texts) {
-    static const int pillRow = int(std::ceil(answerPillHeight()));
-    const int strips = 3 * pillRow + 2 * 8;
-    const int body = headerHeight(person, width, texts) + 20 + strips + 12;
-    const int footer = 1 + 16 + kFooterRow;
-    return kContentTop + body + footer + 16;
+    return heightBelow(headerHeight(person, width, texts));
+}
+
+int PersonCard::heightForWidth(int width) const {
+    return heightBelow(headerHeightAt(width));
+}
+
+int PersonCard::headerHeightAt(int width) const {
+    if (const auto known = _headerHeights.constFind(width); known != _headerHeights.cend())
+        return *known;
+    if (_headerHeights.size() >= 4)
+        _headerHeights.clear();
+    return *_headerHeights.insert(width, headerHeight(_person, width, &_texts));
 }
 
 QSize PersonCard::sizeHint() const {
-    return {352, heightFor(_person, 352, &_texts)};
+    return {352, heightForWidth(352)};
 }
 
 QString PersonCard::sharedText() const {
@@ -570,13 +594,16 @@ FacetStrip* PersonCard::strip(Facet facet) const {
     return findChild<FacetStrip*>(QStringLiteral("strip-") + facetWireName(facet));
 }
 
-void PersonCard::resizeEvent(QResizeEvent*) {
+void PersonCard::resizeEvent(QResizeEvent* event) {
     _banner->setGeometry(0, 0, width(), GameBanner::kHeight);
-    _headline->setFixedHeight(headerHeight(_person, width(), &_texts));
+    _headline->setFixedHeight(headerHeightAt(width()));
     _content->setGeometry(kInset, kContentTop, std::max(0, width() - 2 * kInset),
                           std::max(0, height() - kContentTop - 16));
     _countPill->move(width() - 12 - _countPill->width(), 22);
-    // Only the rounded card shows: the banner's top corners follow its edge.
+    // Only the rounded card shows: the banner's top corners follow its edge, which only the
+    // width moves (rows of other heights give the card another height).
+    if (event->oldSize().width() == width())
+        return;
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
     _banner->setMask(

@@ -2,6 +2,7 @@
 
 #include "core/models/person.h"
 
+#include <QHash>
 #include <QWidget>
 #include <functional>
 
@@ -72,7 +73,7 @@ public:
     QMenu* buildMenu(QWidget* parent);
 
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return heightFor(_person, width, &_texts); }
+    int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
 protected:
@@ -83,11 +84,16 @@ protected:
 
 private:
     QWidget* buildFooter();
+    // The avatar and text lines' height at a width, kept for the last widths asked: layouts ask
+    // again and again (for the size hint's width and the cell's), and a name of two lines is
+    // laid out to answer.
+    int headerHeightAt(int width) const;
     void openMenu();
     void setHovered(bool hovered);
 
     Person _person;
     Texts _texts;
+    mutable QHash<int, int> _headerHeights;
     PersonAnswers _mine;
     PersonCardActions _actions;
     bool _hovered = false;
