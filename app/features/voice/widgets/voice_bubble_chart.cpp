@@ -122,16 +122,11 @@ void VoiceBubbleChart::setPaused(bool paused) {
 
 void VoiceBubbleChart::updateTicker() {
     // A minimised window's widgets stay visible but are hidden by the window system.
-    const bool want = _onScreen && !_paused && !_atRest;
+    const bool want = _onScreen && !_paused;
     if (want && !_ticker) {
-        // A timer of its own rather than the frame clock: the steps need no display frames.
-        _ticker = Clock::instance().periodic(kStepMs, this, [this] {
-            // A step that changes nothing leaves what the next one starts from as it was, so
-            // every later step would change nothing either, until the inputs or the size do.
-            _atRest = !step();
-            if (_atRest)
-                updateTicker();
-        });
+        // A timer of its own rather than the frame clock: the steps need no display frames, and
+        // a chart at rest wakes the app 20 times a second instead of 60.
+        _ticker = Clock::instance().periodic(kStepMs, this, [this] { step(); });
     } else if (!want && _ticker) {
         Clock::instance().cancel(_ticker);
         _ticker = 0;
@@ -141,8 +136,7 @@ void VoiceBubbleChart::updateTicker() {
 void VoiceBubbleChart::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     _onScreen = true;
-    // A chart is not stepped while hidden, and another may have moved the shared layout.
-    wake();
+    updateTicker();
 }
 
 void VoiceBubbleChart::hideEvent(QHideEvent* event) {
@@ -154,18 +148,11 @@ void VoiceBubbleChart::hideEvent(QHideEvent* event) {
 void VoiceBubbleChart::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     rebuild();
-    wake();
 }
 
 void VoiceBubbleChart::setInputs(const VoiceFigureInputs& inputs) {
     _in = inputs;
     rebuild();
-    wake();
-}
-
-void VoiceBubbleChart::wake() {
-    _atRest = false;
-    updateTicker();
 }
 
 double VoiceBubbleChart::radiusFor(const QString& id) const {
@@ -184,9 +171,9 @@ bool VoiceBubbleChart::speakingNow(const RoomParticipant& p) const {
     return _in.forced(p) || rawSpeaking(p, _in.isLocal(p), false);
 }
 
-bool VoiceBubbleChart::step() {
+void VoiceBubbleChart::step() {
     if (!isVisible())
-        return false;
+        return;
     QHash<QString, QPointF>& pos = positions();
     QHash<QString, double>& energy = energies();
     const bool anySpeaking = std::any_of(_in.participants.begin(), _in.participants.end(),
@@ -215,17 +202,11 @@ bool VoiceBubbleChart::step() {
             pos.insert(p.identity, _centre + QPointF(10 * (_random() - 0.5), 10 * (_random() - 0.5)));
             changed = true;
         }
-    if (_centre.x() <= 0 || _centre.y() <= 0)
-        return changed;
-    const QHash<QString, QPointF> before = pos;
-    if (simulate() || changed)
-        rebuild();
-    // The pull and the spacing of settled bubbles still push them at every step, by amounts
-    // that cancel out.
-    for (auto it = pos.cbegin(); it != pos.cend(); ++it)
-        if (lengthOf(it.value() - before.value(it.key())) > kRestingPx)
-            return true;
-    return changed;
+    if (_centre.x() > 0 && _centre.y() > 0) {
+        const bool moved = simulate();
+        if (moved || changed)
+            rebuild();
+    }
 }
 
 bool VoiceBubbleChart::simulate() {

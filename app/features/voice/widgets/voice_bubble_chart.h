@@ -28,23 +28,19 @@ VoiceBubbleRadii voiceBubbleRadii(double width, double height, int participants)
 
 // The bubbles mode of the room body: a circle per participant that grows while they speak and
 // shrinks while others do, kept packed around the middle by a small force simulation stepped
-// by a 50 ms timer of the app's clock while the chart is shown and the app active, until a step
-// changes nothing; new inputs or a new size start it again. Positions and energies are shared
-// by every chart, so a chart shown again starts from the last layout.
+// by a 50 ms timer of the app's clock while the chart is shown and the app active. Positions
+// and energies are shared by every chart, so a chart shown again starts from the last layout.
 class VoiceBubbleChart : public QWidget {
     Q_OBJECT
 public:
     static constexpr qint64 kStepMs = 50;
-    // A move below this, well under what a bubble follows (a whole pixel), leaves it at rest.
-    static constexpr double kRestingPx = 0.01;
 
     explicit VoiceBubbleChart(QWidget* parent = nullptr);
     ~VoiceBubbleChart() override;
 
     void setInputs(const VoiceFigureInputs& inputs);
-    // One simulation step, as the 50 ms timer runs it; whether it changed an energy or moved a
-    // bubble by more than kRestingPx.
-    bool step();
+    // One simulation step, as the 50 ms timer runs it.
+    void step();
     bool ticking() const { return _ticker != 0; }
     int rebuilds() const { return _rebuilds; }
     QList<VoiceBubble*> bubbles() const;
@@ -70,8 +66,6 @@ private:
     bool simulate();
     void rebuild();
     void updateTicker();
-    // Steps again after a change that may move or grow a bubble.
-    void wake();
     bool speakingNow(const RoomParticipant& p) const;
 
     VoiceFigureInputs _in;
@@ -82,7 +76,6 @@ private:
     std::function<double()> _random;
     bool _paused = false;
     bool _onScreen = false;
-    bool _atRest = false;
     int _ticker = 0;
     int _rebuilds = 0;
 };

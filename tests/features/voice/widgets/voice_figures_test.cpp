@@ -16,7 +16,6 @@
 #include <QSet>
 #include <QTest>
 #include <cmath>
-#include <functional>
 #include <gtest/gtest.h>
 
 using namespace belmiq;
@@ -768,74 +767,6 @@ TEST_F(VoiceFigureTest, SpeakersGrowOthersShrinkAndASilentRoomHolds) {
     showChart(f);
     EXPECT_EQ(VoiceBubbleChart::positions().value("me"), mine);
     EXPECT_EQ(VoiceBubbleChart::energies().value("me"), energy);
-}
-
-// A silent room whose layout has settled wakes the app for no steps; whatever may move or grow
-// a bubble starts them again, and they go on until the chart settles anew.
-TEST_F(VoiceFigureTest, ASettledChartStopsSteppingUntilSomethingChanges) {
-    const QStringList room{"me", "ann", "bob", "cyd", "dee"};
-    struct Case {
-        const char* change;
-        std::function<void(VoiceBubbleChart&, VoiceFigureInputs&)> make;
-        std::function<bool(VoiceBubbleChart&)> followed;
-    };
-    const QHash<QString, QPointF> settledAt = [&] {
-        VoiceBubbleChart::positions().clear();
-        showChart(inputsOf(room), QSize(900, 600));
-        clock.advance(30000);
-        return VoiceBubbleChart::positions();
-    }();
-    const Case cases[] = {
-        {"ann speaks",
-         [](VoiceBubbleChart& view, VoiceFigureInputs& f) {
-             f.participants[1] = figureParticipant("ann", true);
-             view.setInputs(f);
-         },
-         [](VoiceBubbleChart& view) { return view.radiusFor("ann") == view.radii().maximum; }},
-        {"eli joins",
-         [](VoiceBubbleChart& view, VoiceFigureInputs& f) {
-             f.participants << figureParticipant("eli");
-             view.setInputs(f);
-         },
-         [](VoiceBubbleChart&) {
-             return QLineF(VoiceBubbleChart::positions().value("eli"), QPointF(450, 300)).length() > 1;
-         }},
-        {"the chart narrows", [](VoiceBubbleChart& view, VoiceFigureInputs&) { view.resize(500, 600); },
-         [](VoiceBubbleChart& view) {
-             for (const QString& id : VoiceBubbleChart::positions().keys())
-                 if (VoiceBubbleChart::positions().value(id).x() > 500 - view.radiusFor(id) + 1e-9)
-                     return false;
-             return true;
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.change);
-        VoiceBubbleChart::positions() = settledAt;
-        VoiceBubbleChart::energies().clear();
-        VoiceFigureInputs f = inputsOf(room);
-        VoiceBubbleChart& view = showChart(f, QSize(900, 600));
-        clock.advance(2000);
-        ASSERT_FALSE(view.ticking()) << "settled: no timer runs";
-        const QStringList ids = VoiceBubbleChart::positions().keys();
-        for (int a = 0; a < ids.size(); ++a)
-            for (int b = a + 1; b < ids.size(); ++b)
-                EXPECT_GE(QLineF(VoiceBubbleChart::positions().value(ids[a]),
-                                 VoiceBubbleChart::positions().value(ids[b]))
-                              .length(),
-                          view.reachFor(ids[a]) + view.reachFor(ids[b]) + 3 - 1.0)
-                    << "where it rests, " << ids[a].toStdString() << " and " << ids[b].toStdString()
-                    << " do not overlap";
-
-        c.make(view, f);
-        EXPECT_TRUE(view.ticking());
-        clock.advance(3000);
-        EXPECT_TRUE(c.followed(view));
-        clock.advance(60000);
-        EXPECT_FALSE(view.ticking()) << "settled again";
-        const int rebuilds = view.rebuilds();
-        clock.advance(5000);
-        EXPECT_EQ(view.rebuilds(), rebuilds);
-    }
 }
 
 TEST_F(VoiceFigureTest, BubblesStepEveryFiftyMillisecondsOnlyWhileActive) {
