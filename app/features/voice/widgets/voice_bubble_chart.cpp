@@ -204,8 +204,12 @@ void VoiceBubbleChart::step() {
         }
     if (_centre.x() > 0 && _centre.y() > 0) {
         const bool moved = simulate();
-        if (moved || changed)
+        // Only a change of size or of the room gives a bubble new facts; the pull and the
+        // spacing of settled bubbles move them at every step without moving them on screen.
+        if (changed)
             rebuild();
+        else if (moved)
+            place();
     }
 }
 
@@ -310,15 +314,8 @@ void VoiceBubbleChart::rebuild() {
         _labelHalfWidths.insert(p.identity, half);
         bool changed = bubble->setFacts(facts, half);
         bubble->setCameraStream(facts.camera && _in.cameraStream ? _in.cameraStream(p) : nullptr, _in.isLocal(p));
-        // Rounding each place to the nearest pixel moved a bubble to and fro, and repainted it,
-        // whenever its place wavered across the middle of a pixel; it follows its place once that
-        // is a pixel or more away.
-        const QPointF topLeft = pos.value(p.identity) - bubble->circleCentre();
-        const QPointF off = topLeft - bubble->pos();
-        if (std::abs(off.x()) >= 1 || std::abs(off.y()) >= 1) {
-            bubble->move(topLeft.toPoint());
+        if (follow(*bubble, pos.value(p.identity)))
             changed = true;
-        }
         if (changed && (glowedBefore || facts.speaking))
             glows += glowBefore.united(bubble->glowArea());
         bubble->findChild<VoiceMemberGestures*>(QString(), Qt::FindDirectChildrenOnly)
@@ -337,6 +334,33 @@ void VoiceBubbleChart::rebuild() {
     }
     if (!glows.isEmpty())
         update(glows);
+}
+
+void VoiceBubbleChart::place() {
+    ++_rebuilds;
+    QRegion glows;
+    for (const RoomParticipant& p : _in.participants) {
+        VoiceBubble* bubble = _bubbles.value(p.identity);
+        if (!bubble)
+            continue;
+        const QRect glowBefore = bubble->glowArea();
+        if (follow(*bubble, positions().value(p.identity)) && bubble->facts().speaking)
+            glows += glowBefore.united(bubble->glowArea());
+    }
+    if (!glows.isEmpty())
+        update(glows);
+}
+
+bool VoiceBubbleChart::follow(VoiceBubble& bubble, const QPointF& centre) {
+    // Rounding each place to the nearest pixel moved a bubble to and fro, and repainted it,
+    // whenever its place wavered across the middle of a pixel; it follows its place once that
+    // is a pixel or more away.
+    const QPointF topLeft = centre - bubble.circleCentre();
+    const QPointF off = topLeft - bubble.pos();
+    if (std::abs(off.x()) < 1 && std::abs(off.y()) < 1)
+        return false;
+    bubble.move(topLeft.toPoint());
+    return true;
 }
 
 void VoiceBubbleChart::paintEvent(QPaintEvent*) {

@@ -64,7 +64,12 @@ protected:
 
 private:
     bool simulate();
+    // Builds every bubble from the inputs, the energies and the layout.
     void rebuild();
+    // The same build when only the layout moved: the bubbles follow their places.
+    void place();
+    // Moves a bubble whose circle's centre belongs at `centre`; whether it moved.
+    static bool follow(VoiceBubble& bubble, const QPointF& centre);
     void updateTicker();
     bool speakingNow(const RoomParticipant& p) const;
 
