@@ -122,11 +122,16 @@ void VoiceBubbleChart::setPaused(bool paused) {
 
 void VoiceBubbleChart::updateTicker() {
     // A minimised window's widgets stay visible but are hidden by the window system.
-    const bool want = _onScreen && !_paused;
+    const bool want = _onScreen && !_paused && !_atRest;
     if (want && !_ticker) {
-        // A timer of its own rather than the frame clock: the steps need no display frames, and
-        // a chart at rest wakes the app 20 times a second instead of 60.
-        _ticker = Clock::instance().periodic(kStepMs, this, [this] { step(); });
+        // A timer of its own rather than the frame clock: the steps need no display frames.
+        _ticker = Clock::instance().periodic(kStepMs, this, [this] {
+            // A step that changed nothing at all leaves the next one the same start, so every
+            // later step would change nothing either, until the inputs or the size do.
+            _atRest = !step();
+            if (_atRest)
+                updateTicker();
+        });
     } else if (!want && _ticker) {
         Clock::instance().cancel(_ticker);
         _ticker = 0;
@@ -136,7 +141,8 @@ void VoiceBubbleChart::updateTicker() {
 void VoiceBubbleChart::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     _onScreen = true;
-    updateTicker();
+    // A hidden chart is not stepped, and another may have moved the shared layout meanwhile.
+    wake();
 }
 
 void VoiceBubbleChart::hideEvent(QHideEvent* event) {
@@ -148,11 +154,18 @@ void VoiceBubbleChart::hideEvent(QHideEvent* event) {
 void VoiceBubbleChart::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     rebuild();
+    wake();
 }
 
 void VoiceBubbleChart::setInputs(const VoiceFigureInputs& inputs) {
     _in = inputs;
     rebuild();
+    wake();
+}
+
+void VoiceBubbleChart::wake() {
+    _atRest = false;
+    updateTicker();
 }
 
 double VoiceBubbleChart::radiusFor(const QString& id) const {
@@ -171,9 +184,9 @@ bool VoiceBubbleChart::speakingNow(const RoomParticipant& p) const {
     return _in.forced(p) || rawSpeaking(p, _in.isLocal(p), false);
 }
 
-void VoiceBubbleChart::step() {
+bool VoiceBubbleChart::step() {
     if (!isVisible())
-        return;
+        return false;
     QHash<QString, QPointF>& pos = positions();
     QHash<QString, double>& energy = energies();
     const bool anySpeaking = std::any_of(_in.participants.begin(), _in.participants.end(),
@@ -202,15 +215,23 @@ void VoiceBubbleChart::step() {
             pos.insert(p.identity, _centre + QPointF(10 * (_random() - 0.5), 10 * (_random() - 0.5)));
             changed = true;
         }
-    if (_centre.x() > 0 && _centre.y() > 0) {
-        const bool moved = simulate();
-        // Only a change of size or of the room gives a bubble new facts; the pull and the
-        // spacing of settled bubbles move them at every step without moving them on screen.
-        if (changed)
-            rebuild();
-        else if (moved)
-            place();
+    if (_centre.x() <= 0 || _centre.y() <= 0)
+        return changed;
+    const QHash<QString, QPointF> before = pos;
+    const bool moved = simulate();
+    // Only a change of size or of the room gives a bubble new facts; the pull and the
+    // spacing of settled bubbles move them at every step without moving them on screen.
+    if (changed)
+        rebuild();
+    else if (moved)
+        place();
+    // Compared exactly: a layout that still creeps, however little, is still on its way.
+    for (auto it = pos.cbegin(); it != pos.cend(); ++it) {
+        const QPointF was = before.value(it.key());
+        if (it.value().x() != was.x() || it.value().y() != was.y())
+            return true;
     }
+    return changed;
 }
 
 bool VoiceBubbleChart::simulate() {

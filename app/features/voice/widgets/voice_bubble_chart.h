@@ -28,8 +28,9 @@ VoiceBubbleRadii voiceBubbleRadii(double width, double height, int participants)
 
 // The bubbles mode of the room body: a circle per participant that grows while they speak and
 // shrinks while others do, kept packed around the middle by a small force simulation stepped
-// by a 50 ms timer of the app's clock while the chart is shown and the app active. Positions
-// and energies are shared by every chart, so a chart shown again starts from the last layout.
+// by a 50 ms timer of the app's clock while the chart is shown and the app active, until a step
+// changes nothing at all; new inputs, a new size or being shown again start it. Positions and
+// energies are shared by every chart, so a chart shown again starts from the last layout.
 class VoiceBubbleChart : public QWidget {
     Q_OBJECT
 public:
@@ -39,8 +40,8 @@ public:
     ~VoiceBubbleChart() override;
 
     void setInputs(const VoiceFigureInputs& inputs);
-    // One simulation step, as the 50 ms timer runs it.
-    void step();
+    // One simulation step, as the 50 ms timer runs it; whether it changed an energy or a place.
+    bool step();
     bool ticking() const { return _ticker != 0; }
     int rebuilds() const { return _rebuilds; }
     QList<VoiceBubble*> bubbles() const;
@@ -71,6 +72,8 @@ private:
     // Moves a bubble whose circle's centre belongs at `centre`; whether it moved.
     static bool follow(VoiceBubble& bubble, const QPointF& centre);
     void updateTicker();
+    // Steps again after a change that may move or grow a bubble.
+    void wake();
     bool speakingNow(const RoomParticipant& p) const;
 
     VoiceFigureInputs _in;
@@ -81,6 +84,7 @@ private:
     std::function<double()> _random;
     bool _paused = false;
     bool _onScreen = false;
+    bool _atRest = false;
     int _ticker = 0;
     int _rebuilds = 0;
 };

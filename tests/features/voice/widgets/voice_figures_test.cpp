@@ -769,6 +769,49 @@ TEST_F(VoiceFigureTest, SpeakersGrowOthersShrinkAndASilentRoomHolds) {
     EXPECT_EQ(VoiceBubbleChart::energies().value("me"), energy);
 }
 
+// A chart whose step changed nothing wakes the app for no more steps; it may stop only there,
+// where a further step would change nothing either (three bubbles started together pass through
+// a line that barely moves for seconds), and new inputs start it again.
+TEST_F(VoiceFigureTest, AChartStopsSteppingOnlyWhereAStepChangesNothing) {
+    struct Case {
+        QStringList room;
+        // Rooms of one or two settle where a step moves nothing; larger ones may go on creeping.
+        bool mustRest;
+    };
+    for (const Case& c : {Case{{"me"}, true}, Case{{"me", "ann"}, true}, Case{{"me", "ann", "bob"}, false},
+                          Case{{"me", "ann", "bob", "cyd", "dee"}, false}}) {
+        SCOPED_TRACE(c.room.join(u',').toStdString());
+        VoiceBubbleChart::positions().clear();
+        VoiceBubbleChart::energies().clear();
+        VoiceFigureInputs f = inputsOf(c.room);
+        VoiceBubbleChart& view = showChart(f, QSize(900, 600));
+        bool stopped = false;
+        for (int second = 0; second < 60 && !stopped; ++second) {
+            clock.advance(1000);
+            stopped = !view.ticking();
+        }
+        if (c.mustRest)
+            EXPECT_TRUE(stopped);
+        if (!stopped)
+            continue;
+        const QHash<QString, QPointF> places = VoiceBubbleChart::positions();
+        EXPECT_FALSE(view.step()) << "a further step changes nothing";
+        EXPECT_EQ(VoiceBubbleChart::positions(), places);
+
+        // Someone speaks: the bubbles step again until the speaker is full size and all is still.
+        f.participants.last() = figureParticipant(c.room.last(), true);
+        view.setInputs(f);
+        EXPECT_TRUE(view.ticking());
+        clock.advance(3000);
+        EXPECT_EQ(view.radiusFor(c.room.last()), view.radii().maximum);
+        clock.advance(60000);
+        EXPECT_FALSE(view.ticking());
+        const int rebuilds = view.rebuilds();
+        clock.advance(5000);
+        EXPECT_EQ(view.rebuilds(), rebuilds);
+    }
+}
+
 TEST_F(VoiceFigureTest, BubblesStepEveryFiftyMillisecondsOnlyWhileActive) {
     VoiceFigureInputs f = figures({figureParticipant("me", true), figureParticipant("ann")});
     VoiceBubbleChart& view = showChart(f);
