@@ -52,18 +52,11 @@ struct FitTarget {
 // alone: left open, the size would follow what the layers downstream prefer, which are derived
 // from it in turn.
 GstPadProbeReturn fitCapturedSize(GstPad*, GstPadProbeInfo* info, gpointer data) {
-    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
-    if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
-        return GST_PAD_PROBE_OK;
-    GstCaps* caps = nullptr;
-    gst_event_parse_caps(event, &caps);
-    const GstStructure* structure = caps ? gst_caps_get_structure(caps, 0) : nullptr;
-    int width = 0, height = 0;
-    if (!structure || !gst_structure_get_int(structure, "width", &width) ||
-        !gst_structure_get_int(structure, "height", &height) || width <= 0 || height <= 0)
+    const std::optional<QSize> captured = capsEventPictureSize(info);
+    if (!captured)
         return GST_PAD_PROBE_OK;
     const auto* fit = static_cast<FitTarget*>(data);
-    const QSize fitted = fittedCaptureSize(QSize(width, height), fit->target);
+    const QSize fitted = fittedCaptureSize(*captured, fit->target);
     GstCaps* fixed =
         gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, fitted.width(), "height", G_TYPE_INT,
                             fitted.height(), "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);

@@ -126,6 +126,20 @@ QString enumPropertyNick(GObject* object, const char* property) {
     return nick;
 }
 
+std::optional<QSize> capsEventPictureSize(GstPadProbeInfo* info) {
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
+        return std::nullopt;
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    const GstStructure* structure = caps ? gst_caps_get_structure(caps, 0) : nullptr;
+    int width = 0, height = 0;
+    if (!structure || !gst_structure_get_int(structure, "width", &width) ||
+        !gst_structure_get_int(structure, "height", &height) || width <= 0 || height <= 0)
+        return std::nullopt;
+    return QSize(width, height);
+}
+
 QString camelCase(const char* dashed) {
     QString out;
     bool upper = false;

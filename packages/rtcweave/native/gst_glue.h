@@ -1,14 +1,14 @@
 #pragma once
 
 // GStreamer first: GLib's headers use names that Qt's keywords would replace.
-#include <gst/gst.h>
-#include <gst/sdp/sdp.h>
-
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QVariantMap>
-
 #include <functional>
+#include <gst/gst.h>
+#include <gst/sdp/sdp.h>
+#include <optional>
 
 namespace rtcweave::native {
 
@@ -25,6 +25,10 @@ void emitWithPromise(GstElement* element, const char* signal, gpointer argument,
 QString enumPropertyNick(GObject* object, const char* property);
 QString enumValueNick(GType type, int value);
 int enumValueFromNick(const char* typeName, const char* nick);
+
+// The picture size a probed caps event gives raw video; none for another event or caps without
+// a size.
+std::optional<QSize> capsEventPictureSize(GstPadProbeInfo* info);
 
 // "packets-received" -> "packetsReceived".
 QString camelCase(const char* dashed);

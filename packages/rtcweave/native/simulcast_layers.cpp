@@ -76,20 +76,13 @@ struct CaptureWatch {
 
 // Each new capture size (a window resized, a capture swapped in) resizes every layer.
 GstPadProbeReturn onCaptureCaps(GstPad*, GstPadProbeInfo* info, gpointer data) {
-    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
-    if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
-        return GST_PAD_PROBE_OK;
-    GstCaps* caps = nullptr;
-    gst_event_parse_caps(event, &caps);
-    const GstStructure* structure = caps ? gst_caps_get_structure(caps, 0) : nullptr;
-    int width = 0, height = 0;
-    if (!structure || !gst_structure_get_int(structure, "width", &width) ||
-        !gst_structure_get_int(structure, "height", &height))
+    const std::optional<QSize> captured = capsEventPictureSize(info);
+    if (!captured)
         return GST_PAD_PROBE_OK;
     const auto* watch = static_cast<CaptureWatch*>(data);
     const std::lock_guard lock(watch->sizes->mutex);
-    watch->sizes->width = width;
-    watch->sizes->height = height;
+    watch->sizes->width = captured->width();
+    watch->sizes->height = captured->height();
     resizeLayers(watch->branch, *watch->sizes);
     return GST_PAD_PROBE_OK;
 }
