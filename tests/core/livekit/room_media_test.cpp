@@ -127,6 +127,21 @@ protected:
                                              RoomTrackSource::screenShare, "screen", options));
     }
 
+    // A renderer drawing the track `sid` of `identity` as `viewer` receives it, from the stream
+    // named after it as the server names it.
+    static std::unique_ptr<rtcweave::RTCVideoRenderer>
+    drawReceived(RoomClient& viewer, const QString& identity, const QString& sid) {
+        const rtcweave::TrackPtr track = viewer.remoteTrack(identity, sid);
+        auto stream = std::make_shared<rtcweave::MediaStreamNative>();
+        stream->id = viewer.remoteParticipant(identity)->sid + u'|' + sid;
+        stream->ownerTag = track ? track->peerConnectionId : QString();
+        stream->videoTracks = {track};
+        auto renderer = std::make_unique<rtcweave::RTCVideoRenderer>();
+        awaitTask(renderer->initialize());
+        renderer->setSrcObject(stream);
+        return renderer;
+    }
+
     QString join(RoomClient& client, const QString& email) {
         const Json answer = grant(email);
         awaitTask(client.connect(QString::fromStdString(answer["url"].get<std::string>()),
@@ -436,17 +451,9 @@ TEST_F(RoomMediaTest, TwoVideoTracksOfOneMemberReachTheOtherAsTheTracksTheyArePu
     ASSERT_TRUE(waitUntil([&] { return bob.remoteTrack(adaId, cameraPublication.sid) != nullptr; }, 10000));
 
     // Bob draws each publication from the stream the server named after it.
-    const QString adaSid = bob.remoteParticipant(adaId)->sid;
     std::vector<std::unique_ptr<rtcweave::RTCVideoRenderer>> renderers;
     const auto draw = [&](const RoomTrackPublication& publication) {
-        auto stream = std::make_shared<rtcweave::MediaStreamNative>();
-        const rtcweave::TrackPtr track = bob.remoteTrack(adaId, publication.sid);
-        stream->id = adaSid + u'|' + publication.sid;
-        stream->ownerTag = track->peerConnectionId;
-        stream->videoTracks = {track};
-        renderers.push_back(std::make_unique<rtcweave::RTCVideoRenderer>());
-        awaitTask(renderers.back()->initialize());
-        renderers.back()->setSrcObject(stream);
+        renderers.push_back(drawReceived(bob, adaId, publication.sid));
         return renderers.back().get();
     };
     const rtcweave::RTCVideoRenderer* cameraSeen = draw(cameraPublication);
@@ -477,14 +484,7 @@ TEST_F(RoomMediaTest, EachViewerOfALayeredShareGetsTheLayerOfTheSizeItShows) {
     std::vector<std::unique_ptr<rtcweave::RTCVideoRenderer>> renderers;
     const auto draw = [&](RoomClient& viewer) {
         EXPECT_TRUE(waitUntil([&] { return viewer.remoteTrack(adaId, share.sid) != nullptr; }, 10000));
-        auto stream = std::make_shared<rtcweave::MediaStreamNative>();
-        const rtcweave::TrackPtr track = viewer.remoteTrack(adaId, share.sid);
-        stream->id = viewer.remoteParticipant(adaId)->sid + u'|' + share.sid;
-        stream->ownerTag = track ? track->peerConnectionId : QString();
-        stream->videoTracks = {track};
-        renderers.push_back(std::make_unique<rtcweave::RTCVideoRenderer>());
-        awaitTask(renderers.back()->initialize());
-        renderers.back()->setSrcObject(stream);
+        renderers.push_back(drawReceived(viewer, adaId, share.sid));
         return renderers.back().get();
     };
     const auto size = [](const rtcweave::RTCVideoRenderer* seen) {
@@ -523,15 +523,8 @@ TEST_F(RoomMediaTest, AReceivedShareIsSentAtTheLargestSizeItsViewsShowItAt) {
     join(bob, "bob@example.com");
     const RoomTrackPublication share = publishShareInThreeLayers(ada);
     ASSERT_TRUE(waitUntil([&] { return bob.remoteTrack(adaId, share.sid) != nullptr; }, 10000));
-    const rtcweave::TrackPtr track = bob.remoteTrack(adaId, share.sid);
-    auto stream = std::make_shared<rtcweave::MediaStreamNative>();
-    stream->id = bob.remoteParticipant(adaId)->sid + u'|' + share.sid;
-    stream->ownerTag = track->peerConnectionId;
-    stream->videoTracks = {track};
-    rtcweave::RTCVideoRenderer seen;
-    awaitTask(seen.initialize());
-    seen.setSrcObject(stream);
-    const auto received = [&] { return QSize(seen.value().width, seen.value().height); };
+    const std::unique_ptr<rtcweave::RTCVideoRenderer> seen = drawReceived(bob, adaId, share.sid);
+    const auto received = [&] { return QSize(seen->value().width, seen->value().height); };
 
     const VideoShownReport report = bob.shownSizeReport(share.sid);
     QObject tile;
@@ -543,7 +536,7 @@ TEST_F(RoomMediaTest, AReceivedShareIsSentAtTheLargestSizeItsViewsShowItAt) {
     EXPECT_TRUE(waitUntil([&] { return received() == QSize(320, 180); }, 15000)) << received().width();
     report(&tile, QSize());
     EXPECT_TRUE(waitUntil([&] { return received() == QSize(160, 90); }, 15000)) << received().width();
-    awaitTask(seen.dispose());
+    awaitTask(seen->dispose());
 }
 
 // A media server gives a later track the section a removed one left: the client knows the new
@@ -569,18 +562,11 @@ TEST_F(RoomMediaTest, AShareInTheSectionAStoppedShareLeftReachesTheOther) {
     EXPECT_EQ(get("/_test/livekit/rooms")["forwarding_sections"].value(
                   bob.localParticipant().identity.toStdString(), 0),
               1);
-    auto stream = std::make_shared<rtcweave::MediaStreamNative>();
-    const rtcweave::TrackPtr track = bob.remoteTrack(adaId, second.sid);
-    stream->id = bob.remoteParticipant(adaId)->sid + u'|' + second.sid;
-    stream->ownerTag = track->peerConnectionId;
-    stream->videoTracks = {track};
-    rtcweave::RTCVideoRenderer renderer;
-    awaitTask(renderer.initialize());
-    renderer.setSrcObject(stream);
-    EXPECT_TRUE(waitUntil([&] { return renderer.value().width == 320; }, 15000))
-        << "bob draws " << renderer.value().width << " px wide";
-    EXPECT_EQ(renderer.value().height, 240);
-    awaitTask(renderer.dispose());
+    const std::unique_ptr<rtcweave::RTCVideoRenderer> renderer = drawReceived(bob, adaId, second.sid);
+    EXPECT_TRUE(waitUntil([&] { return renderer->value().width == 320; }, 15000))
+        << "bob draws " << renderer->value().width << " px wide";
+    EXPECT_EQ(renderer->value().height, 240);
+    awaitTask(renderer->dispose());
 }
 
 // A microphone moved to another device starts its capture again under the same track and
