@@ -60,7 +60,9 @@ QList<Person> listedPeople(int count) {
 }
 
 // The grid in a window-sized scroll area, as the directory shows it; pictures are asked for but
-// never arrive, so the figures are the grid's own.
+// never arrive, so the figures are the grid's own. The grid is what scrolls here, so its own move
+// updates its rows, once a step, as the scroll bar does in the directory's column (both at once
+// would make a second card ahead each step, which the app never does).
 struct GridView {
     ImageStore images{[](QUrl, qint64) -> QCoro::Task<QByteArray> { co_return QByteArray(); }};
     QScrollArea area;
@@ -68,13 +70,11 @@ struct GridView {
 
     GridView() {
         ImageStore::setInstance(&images);
-        grid = new PeopleGrid([](const Person& person) { return new PersonCard(person, {}, {}); });
+        grid = new PeopleGrid([](const Person& person) { return PersonCardBinding{person, {}, {}}; });
         area.setWidgetResizable(true);
         area.setWidget(grid);
         area.resize(1280, 800);
         area.show();
-        QObject::connect(area.verticalScrollBar(), &QScrollBar::valueChanged, grid,
-                         &PeopleGrid::updateShownRows);
         grid->setPeople(listedPeople(kPeople));
         QApplication::processEvents();
     }
@@ -93,6 +93,9 @@ void BM_PeopleGridScrollStep(benchmark::State& state) {
     }
     times.report(state);
     state.counters["built_rows"] = double(view.grid->builtRows().size());
+    state.counters["scroll_range_px"] = double(bar->maximum());
+    // Every card widget the grid holds, shown or not: it stays bounded however far the list goes.
+    state.counters["cards"] = double(view.grid->findChildren<PersonCard*>(Qt::FindDirectChildrenOnly).size());
 }
 
 void BM_PeopleGridRelayout(benchmark::State& state) {

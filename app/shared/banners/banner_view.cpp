@@ -164,6 +164,16 @@ BannerBackdrop::BannerBackdrop(const std::optional<QString>& userId, QWidget* ch
     });
 }
 
+void BannerBackdrop::setUserId(const std::optional<QString>& userId) {
+    if (userId == _userId)
+        return;
+    _userId = userId;
+    if (const BannerItem* item = shownBanner(); item && _hovering)
+        _clock->setStillTime(bannerStillTime(item->id));
+    _clock->setRunning(_hovering && shownBanner());
+    update();
+}
+
 const BannerItem* BannerBackdrop::shownBanner() const {
     return _userId ? bannerById(bannerOf(_userId)) : nullptr;
 }

@@ -85,6 +85,8 @@ public:
     BannerBackdrop(const std::optional<QString>& userId, QWidget* child, double borderRadius, double strength,
                    QWidget* parent = nullptr);
 
+    // Lays another user's banner behind the child.
+    void setUserId(const std::optional<QString>& userId);
     // The banner shown now, if any.
     const BannerItem* shownBanner() const;
     bool isHovering() const { return _hovering; }

@@ -448,7 +448,7 @@ TEST_F(PeopleDiscoveryTest, TwoThousandPeopleScrollLikeFortyEightAndLoadOnlyTheP
         QScrollArea area;
         PeopleGrid* grid;
         explicit Scroller(const QList<Person>& people) {
-            grid = new PeopleGrid([](const Person& person) { return new PersonCard(person, {}, {}); });
+            grid = new PeopleGrid([](const Person& person) { return PersonCardBinding{person, {}, {}}; });
             area.setWidgetResizable(true);
             area.setWidget(grid);
             area.resize(1280, 800);

@@ -4,6 +4,7 @@
 #include "core/utils/clock.h"
 #include "features/people/utils/people_texts.h"
 #include "features/people/widgets/equal_height_row.h"
+#include "features/people/widgets/facet_strip.h"
 #include "features/people/widgets/game_banner.h"
 #include "features/people/widgets/people_chips.h"
 #include "features/people/widgets/people_grid.h"
@@ -13,7 +14,9 @@
 #include "tests/support/png_bytes.h"
 #include "tests/support/wait.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -249,7 +252,7 @@ QList<Person> listedPeople(int count) {
 } // namespace
 
 TEST(PeopleGridLayoutTest, AShortLastRowKeepsItsCardsAsWideAsTheOthers) {
-    PeopleGrid grid([](const Person& person) { return new PersonCard(person, {}, {}); });
+    PeopleGrid grid([](const Person& person) { return PersonCardBinding{person, {}, {}}; });
     grid.setInsets(28, 20, 32);
     grid.setPeople(listedPeople(5));
     grid.resize(1000, grid.heightForWidth(1000));
@@ -266,7 +269,8 @@ TEST(PeopleGridLayoutTest, AShortLastRowKeepsItsCardsAsWideAsTheOthers) {
     EXPECT_EQ(first.height(), PeopleGrid::kMinRowHeight) << "cards fill their row";
 }
 
-// A grid of 300 people in a scroll area as the directory shows it, counting the cards it makes.
+// A grid of 300 people in a scroll area as the directory shows it, counting the cards it binds
+// to a person (made for them, or spare ones shown for them).
 struct CountedGrid {
     QScrollArea area;
     PeopleGrid* grid;
@@ -275,7 +279,7 @@ struct CountedGrid {
     CountedGrid() {
         grid = new PeopleGrid([this](const Person& person) {
             ++made[person.id];
-            return new PersonCard(person, {}, {});
+            return PersonCardBinding{person, {}, {}};
         });
         area.setWidgetResizable(true);
         area.setWidget(grid);
@@ -341,6 +345,113 @@ TEST(PeopleGridLayoutTest, NewCardsReplaceOnlyTheStaleOnesWherever) {
     view.grid->rebuildCards();
     for (PersonCard* card : view.grid->cards())
         EXPECT_FALSE(before.contains(card)) << "every card is made again when all are stale";
+}
+
+// A card shown again for someone else shows them and acts on them: it looks as a card made for
+// them does, reads their friend state and shared count, and raises their id. The people differ
+// in every part a card shows: name (some cut over two lines), picture, status, games, answers,
+// count and friend state.
+TEST(PeopleGridLayoutTest, ACardShownForSomeoneElseShowsThemAndActsOnThem) {
+    ImageStore images{[](QUrl url, qint64) -> QCoro::Task<QByteArray> {
+        const int n = url.fileName().section(u'.', 0, 0).toInt();
+        co_return belmiq::testing::pngBytes(QSize(64, 64), QColor::fromHsv((n * 37) % 360, 200, 220));
+    }};
+    ImageStore::setInstance(&images);
+    const QStringList statuses{QStringLiteral("online"), QStringLiteral("offline"), QStringLiteral("dnd")};
+    const QList<FriendState> states{FriendState::none, FriendState::pendingOut, FriendState::pendingIn,
+                                    FriendState::friends};
+    QList<Person> people;
+    for (int i = 0; i < 300; ++i) {
+        Person person;
+        person.id = QStringLiteral("p%1").arg(i);
+        person.username = QStringLiteral("user%1").arg(i);
+        if (i % 5 == 0)
+            person.displayName = QStringLiteral("Bartholomew Maximilian Fitzgerald-Montgomery %1").arg(i);
+        person.avatarUrl = QStringLiteral("https://img.example/%1.png").arg(i);
+        person.status = statuses[i % statuses.size()];
+        person.friendState = states[i % states.size()];
+        person.sharedCount = i % 4;
+        person.answers.langs = {Answer{"en", "English", 0}};
+        if (i % 2)
+            person.answers.langs.append(Answer{"pl", "Polish", 0});
+        person.answers.games = {
+            Answer{QStringLiteral("g%1").arg(i % 7), QStringLiteral("Game %1").arg(i % 7), 20},
+            Answer{"go", "Go", 10 + i % 30}};
+        person.answers.interests = {
+            Answer{QStringLiteral("i%1").arg(i % 3), QStringLiteral("Hobby %1").arg(i % 3), 0}};
+        people.append(person);
+    }
+    QStringList raised;
+    const auto binding = [&raised](const Person& person) {
+        PersonCardActions actions;
+        actions.addFriend = [&raised, id = person.id] { raised.append("add " + id); };
+        actions.hide = [&raised, id = person.id] { raised.append("hide " + id); };
+        return PersonCardBinding{person, {}, actions};
+    };
+    QScrollArea area;
+    auto* grid = new PeopleGrid(binding);
+    area.setWidgetResizable(true);
+    area.setWidget(grid);
+    area.resize(1280, 800);
+    area.show();
+    grid->setPeople(people);
+    QApplication::processEvents();
+    QHash<PersonCard*, QString> firstShown;
+    for (PersonCard* card : grid->cards())
+        firstShown.insert(card, card->person().id);
+
+    // Down until one of the first cards, let go of, shows someone else.
+    QScrollBar* bar = area.verticalScrollBar();
+    PersonCard* again = nullptr;
+    PersonCard* withButton = nullptr; // one shown again that offers the friend button
+    while (!(again && withButton) && bar->value() < bar->maximum()) {
+        bar->setValue(bar->value() + 120);
+        QApplication::processEvents();
+        for (PersonCard* card : grid->cards())
+            if (firstShown.contains(card) && firstShown.value(card) != card->person().id) {
+                again = again ? again : card;
+                if (card->friendButton())
+                    withButton = withButton ? withButton : card;
+            }
+    }
+    ASSERT_NE(again, nullptr) << "no card was shown again";
+    ASSERT_NE(withButton, nullptr);
+    const Person& shown = again->person();
+    ASSERT_NE(shown.id, firstShown.value(again));
+
+    // A card made for each of the two, beside the grid at the same size.
+    const Person& before = people[firstShown.value(again).mid(1).toInt()];
+    QWidget host;
+    host.resize(2 * again->width() + 20, again->height());
+    auto* madeFor = new PersonCard(shown, {}, {}, &host);
+    auto* madeBefore = new PersonCard(before, {}, {}, &host);
+    madeFor->setGeometry(0, 0, again->width(), again->height());
+    madeBefore->setGeometry(again->width() + 20, 0, again->width(), again->height());
+    host.show();
+    const auto picture = [](PersonCard* card) { return card->grab().toImage(); };
+    // Painting asks for the pictures; they arrive later and are painted then.
+    picture(madeBefore);
+    EXPECT_TRUE(belmiq::testing::waitUntil([&] { return picture(again) == picture(madeFor); }))
+        << "shown for " << qPrintable(shown.id);
+    EXPECT_NE(picture(again), picture(madeBefore)) << "what it showed before is gone";
+    EXPECT_EQ(again->objectName(), QStringLiteral("person_card_") + shown.id);
+    EXPECT_EQ(again->sentChipText(), madeFor->sentChipText());
+    EXPECT_EQ(again->friendButton() ? again->friendButton()->text() : QString(),
+              madeFor->friendButton() ? madeFor->friendButton()->text() : QString());
+    EXPECT_EQ(again->nameToolTip(), madeFor->nameToolTip());
+    EXPECT_EQ(again->findChild<QWidget*>(QStringLiteral("person_shared_count"))->accessibleName(),
+              again->sharedText());
+    for (const Facet facet : allFacets)
+        EXPECT_EQ(again->strip(facet)->pillLabels(), madeFor->strip(facet)->pillLabels());
+
+    // Its buttons raise the person it shows now.
+    raised.clear();
+    QTest::mouseClick(withButton->friendButton(), Qt::LeftButton);
+    QMenu* menu = again->buildMenu(again);
+    menu->findChild<QAction*>(QStringLiteral("hide"))->trigger();
+    delete menu;
+    EXPECT_EQ(raised, QStringList({"add " + withButton->person().id, "hide " + shown.id}));
+    ImageStore::setInstance(nullptr);
 }
 
 namespace {

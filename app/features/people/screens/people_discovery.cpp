@@ -677,7 +677,7 @@ void PeopleDiscovery::editAnswers() {
     chooseFace();
 }
 
-PersonCard* PeopleDiscovery::card(const Person& person) {
+PersonCardBinding PeopleDiscovery::card(const Person& person) {
     const Person shown = _friends.decorate(person);
     PersonCardActions actions;
     QPointer<PeopleDiscovery> self(this);
@@ -706,7 +706,7 @@ PersonCard* PeopleDiscovery::card(const Person& person) {
         if (self)
             self->copyUsername(shown);
     };
-    return new PersonCard(shown, _listing.answers, std::move(actions));
+    return {shown, _listing.answers, std::move(actions)};
 }
 
 QCoro::Task<> PeopleDiscovery::addFriend(Person person) {

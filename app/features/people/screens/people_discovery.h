@@ -30,6 +30,7 @@ class PeopleGrid;
 class PeopleService;
 class PeopleSetup;
 class PersonCard;
+struct PersonCardBinding;
 
 // What the home shell gives the people directory.
 struct PeopleDiscoveryInputs {
@@ -109,7 +110,7 @@ private:
                    bool isError = false);
     bool hasFilters() const;
     QList<Friend> undismissedRequests() const;
-    PersonCard* card(const Person& person);
+    PersonCardBinding card(const Person& person);
     void chooseFace();
     void buildDirectory();
     void buildFilterBar();

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 namespace belmiq {
@@ -26,10 +27,37 @@ FacetStrip::FacetStrip(Facet facet, QList<Answer> shared, QList<Answer> others, 
     setAccessibleName(labelFor(facet));
     setFixedHeight(int(std::ceil(rowHeight)));
     setMouseTracking(true);
-    for (const Answer& answer : shared)
-        _pills.append({answer.label, true, answerPill(facet, answer.label, false, false).size().width()});
-    for (const Answer& answer : others)
-        _pills.append({answer.label, false, answerPill(facet, answer.label, true, false).size().width()});
+    setAnswers(shared, others);
+}
+
+void FacetStrip::setAnswers(const QList<Answer>& shared, const QList<Answer>& others) {
+    QList<Pill> pills;
+    pills.reserve(shared.size() + others.size());
+    for (const auto& [answers, isShared] : {std::pair{&shared, true}, std::pair{&others, false}})
+        for (const Answer& answer : *answers) {
+            // Pills of the same answers keep their measured widths.
+            const qsizetype at = pills.size();
+            const bool same =
+                at < _pills.size() && _pills[at].label == answer.label && _pills[at].shared == isShared;
+            pills.append({answer.label, isShared,
+                          same ? _pills[at].width
+                               : answerPill(_facet, answer.label, !isShared, false).size().width()});
+        }
+    if (_paging)
+        _paging->stop();
+    const bool samePills =
+        pills.size() == _pills.size() &&
+        std::equal(pills.cbegin(), pills.cend(), _pills.cbegin(),
+                   [](const Pill& a, const Pill& b) { return a.label == b.label && a.shared == b.shared; });
+    if (samePills && _offset == 0)
+        return;
+    _pills = std::move(pills);
+    _offset = 0;
+    _canBack = false;
+    _canOn = false;
+    onMetrics();
+    updateGeometry();
+    redraw();
 }
 
 QString FacetStrip::labelFor(Facet facet) {

@@ -22,6 +22,9 @@ public:
     FacetStrip(Facet facet, QList<Answer> shared, QList<Answer> others, qreal labelWidth, qreal rowHeight,
                QWidget* parent = nullptr);
 
+    // Another person's answers, from the start of the row.
+    void setAnswers(const QList<Answer>& shared, const QList<Answer>& others);
+
     // "Speaks", "Plays", "Into".
     static QString labelFor(Facet facet);
     // The widest of the three upper-case labels in the section label's style, rounded up.

@@ -15,6 +15,7 @@
 #include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace belmiq {
 
@@ -88,16 +89,30 @@ GameBanner::GameBanner(const QList<Answer>& games, const QString& displayName, Q
     setObjectName(QStringLiteral("game_banner"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFixedHeight(kHeight);
+    setGames(games, displayName);
+}
+
+void GameBanner::setGames(const QList<Answer>& games, const QString& displayName) {
     GameAllowlist& allowlist = GameAllowlist::instance();
     allowlist.load(); // reads its file once
+    // A banner shown for someone else starts as a new one: at rest, its covers not seen yet.
+    if (_zoom)
+        _zoom->stop();
+    _scale = 1;
+    for (const ArtFade& fade : std::as_const(_artFades))
+        delete fade.run;
+    _painted = false;
     _segments =
         gameBannerSegments(games, displayName, [&](const QString& name) { return allowlist.artFor(name); });
-    _artFades.resize(_segments.size());
-    for (const GameBannerSegment& segment : _segments)
-        if (segment.artUrl) {
-            connect(&ImageStore::instance(), &ImageStore::imageReady, this, [this] { update(); });
-            break;
-        }
+    _artFades = QList<ArtFade>(_segments.size());
+    const bool hasArt =
+        std::any_of(_segments.cbegin(), _segments.cend(),
+                    [](const GameBannerSegment& segment) { return segment.artUrl.has_value(); });
+    if (hasArt && !_artArrivals)
+        _artArrivals = connect(&ImageStore::instance(), &ImageStore::imageReady, this, [this] { update(); });
+    else if (!hasArt && _artArrivals)
+        disconnect(std::exchange(_artArrivals, {}));
+    update();
 }
 
 void GameBanner::setHovered(bool hovered) {

@@ -46,6 +46,8 @@ public:
 
     GameBanner(const QList<Answer>& games, const QString& displayName, QWidget* parent = nullptr);
 
+    // Shows another person's games, as a banner made for them would.
+    void setGames(const QList<Answer>& games, const QString& displayName);
     const QList<GameBannerSegment>& segments() const { return _segments; }
     // The cover art grows to 1.06 while the card is hovered.
     void setHovered(bool hovered);
@@ -70,6 +72,7 @@ private:
     bool _painted = false;
     qreal _scale = 1;
     QVariantAnimation* _zoom = nullptr;
+    QMetaObject::Connection _artArrivals;
 };
 
 } // namespace belmiq

@@ -16,9 +16,9 @@
 
 namespace belmiq {
 
-PeopleGrid::PeopleGrid(CardFactory factory, QWidget* parent)
+PeopleGrid::PeopleGrid(CardBinding binding, QWidget* parent)
     : QWidget(parent)
-    , _factory(std::move(factory)) {
+    , _binding(std::move(binding)) {
     setObjectName(QStringLiteral("people_grid"));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -164,25 +164,37 @@ PersonCard* PeopleGrid::cardAt(qsizetype index) {
 }
 
 PersonCard* PeopleGrid::makeCard(qsizetype index) {
-    PersonCard* card = _factory(_people[index]);
-    card->setParent(this);
-    return card;
+    PersonCardBinding binding = _binding(_people[index]);
+    if (!_spare.isEmpty()) {
+        PersonCard* card = _spare.takeFirst();
+        card->rebind(binding.person, binding.mine, std::move(binding.actions));
+        return card;
+    }
+    return new PersonCard(binding.person, binding.mine, std::move(binding.actions), this);
 }
 
 void PeopleGrid::keepCard(qsizetype index, PersonCard* card) {
     if (PersonCard* older = _kept.take(index)) {
         _keptOrder.removeOne(index);
-        older->deleteLater();
+        spareCard(older);
     }
     _kept.insert(index, card);
     _keptOrder.append(index);
     while (_keptOrder.size() > kKeptCards)
-        _kept.take(_keptOrder.takeFirst())->deleteLater();
+        spareCard(_kept.take(_keptOrder.takeFirst()));
+}
+
+void PeopleGrid::spareCard(PersonCard* card) {
+    if (_spare.size() >= kSpareCards) {
+        card->deleteLater();
+        return;
+    }
+    _spare.append(card);
 }
 
 void PeopleGrid::dropKeptCards() {
     for (PersonCard* card : std::as_const(_kept))
-        card->deleteLater();
+        spareCard(card);
     _kept.clear();
     _keptOrder.clear();
 }
@@ -251,6 +263,13 @@ void PeopleGrid::rebuildCards(const std::function<bool(const PersonCard& card)>&
         } else {
             ++it;
         }
+    }
+    // Without a test every card is stale, the spare ones too: a spare card shown for someone
+    // else takes their friend state but keeps the colours it was made with.
+    if (!stale) {
+        for (PersonCard* card : std::as_const(_spare))
+            card->deleteLater();
+        _spare.clear();
     }
     for (const int row : rows)
         buildRow(row);

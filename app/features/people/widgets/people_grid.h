@@ -15,7 +15,8 @@ class EqualHeightRow;
 // The directory's grid of person cards in rows of equal height. Only the rows near the shown
 // part exist as widgets: the others are known by their height alone, so a long list costs as
 // much as the screenful around the view. The cards of rows that went out of reach are kept
-// hidden, a few pages of them, so scrolling back shows them again instead of making them anew.
+// hidden, a few pages of them, so scrolling back shows them again instead of making them anew;
+// those let go beyond that are spare, shown again for other people instead of new cards.
 class PeopleGrid : public QWidget {
     Q_OBJECT
 public:
@@ -26,10 +27,13 @@ public:
     static constexpr int kKeptCards = 96;
     // Rows beyond reach, either side, whose cards are made one per scroll step.
     static constexpr int kRowsMadeAhead = 2;
+    // Spare cards, a few rows of them: scrolling on lets go of about as many as it needs.
+    static constexpr int kSpareCards = 12;
 
-    using CardFactory = std::function<PersonCard*(const Person& person)>;
+    // What the card of a person shows and raises.
+    using CardBinding = std::function<PersonCardBinding(const Person& person)>;
 
-    explicit PeopleGrid(CardFactory factory, QWidget* parent = nullptr);
+    explicit PeopleGrid(CardBinding binding, QWidget* parent = nullptr);
     ~PeopleGrid() override;
 
     void setPeople(QList<Person> people);
@@ -40,7 +44,7 @@ public:
     // and lets go of the rest; the owner calls it when it scrolls or resizes.
     void updateShownRows();
     // New cards for those that show an old state (the palette or friend states changed), in
-    // place: the other cards stay as they are.
+    // place: the other cards stay as they are, and stale spare ones go.
     void rebuildCards(const std::function<bool(const PersonCard& card)>& stale = {});
 
     int columns() const;
@@ -72,16 +76,17 @@ private:
     void measure(int width) const;
     void buildRow(int row);
     void dropRow(int row);
-    // The card of the person at `index`: a kept one, else a new one.
+    // The card of the person at `index`: a kept one, else a spare or new one.
     PersonCard* cardAt(qsizetype index);
     PersonCard* makeCard(qsizetype index);
     void keepCard(qsizetype index, PersonCard* card);
+    void spareCard(PersonCard* card);
     void dropKeptCards();
     // Makes and keeps one card of the rows just beyond `firstWanted` to `lastWanted`, those
     // the list moves towards first.
     void makeCardAhead(int firstWanted, int lastWanted, bool down);
 
-    CardFactory _factory;
+    CardBinding _binding;
     QList<Person> _people;
     int _side = 28;
     int _top = 20;
@@ -97,6 +102,7 @@ private:
     // Hidden cards by the person's place in the list, the longest kept first in the order.
     QHash<qsizetype, PersonCard*> _kept;
     QList<qsizetype> _keptOrder;
+    QList<PersonCard*> _spare;
     int _lastShownTop = 0;
 };
 

@@ -32,12 +32,15 @@
 #include <QVariantAnimation>
 #include <QWidgetAction>
 #include <cmath>
+#include <utility>
 
 namespace belmiq {
 
 namespace {
 
 constexpr int kNameGap = 16;
+// The divider line over the footer and the space under it.
+constexpr int kDividerGap = 17;
 constexpr int kLineGap = 2;
 
 QFont cardNameFont() {
@@ -147,13 +150,17 @@ void drawHaloText(QPainter& painter, const QPointF& baseline, const QString& tex
 // whole text as a tooltip then).
 class PersonHeadline : public QWidget {
 public:
-    explicit PersonHeadline(const Person& person, QWidget* parent = nullptr)
-        : QWidget(parent)
-        , _person(person) {
+    explicit PersonHeadline(QWidget* parent = nullptr)
+        : QWidget(parent) {
         setObjectName(QStringLiteral("person_header"));
+        connect(&ImageStore::instance(), &ImageStore::imageReady, this, [this] { update(); });
+    }
+    void setPerson(const Person& person) {
+        _person = person;
         _presence = peoplePresenceLine(person, Clock::instance().now());
         _status = peopleEffectiveStatus(person);
-        connect(&ImageStore::instance(), &ImageStore::imageReady, this, [this] { update(); });
+        measure();
+        update();
     }
     QString nameToolTip() const { return _nameCut ? fullName(_person) : QString(); }
     QString presenceToolTip() const { return _presenceCut ? _presence : QString(); }
@@ -279,17 +286,22 @@ private:
     QColor _hoverTint;
 };
 
+} // namespace
+
 // The state of a friendship that needs no button: "Blocked", "Friends" or "Request sent".
 class SentChip : public QWidget {
 public:
-    SentChip(PeopleGlyph glyph, QString text, QWidget* parent = nullptr)
-        : QWidget(parent)
-        , _glyph(glyph)
-        , _text(std::move(text)) {
+    explicit SentChip(QWidget* parent = nullptr)
+        : QWidget(parent) {
         setObjectName(QStringLiteral("person_sent_chip"));
-        setAccessibleName(_text);
         setFixedHeight(PersonCard::kFooterRow);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    void setState(PeopleGlyph glyph, const QString& text) {
+        _glyph = glyph;
+        _text = text;
+        setAccessibleName(_text);
+        update();
     }
 
 protected:
@@ -313,29 +325,26 @@ protected:
     }
 
 private:
-    PeopleGlyph _glyph;
+    PeopleGlyph _glyph = PeopleGlyph::clock;
     QString _text;
-};
-
-// The line over the footer, painted: a style sheet per card costs more than the card.
-class CardDivider : public QWidget {
-public:
-    CardDivider() { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), AppColors::divider()); }
 };
 
 // The shared count on its frosted backdrop.
 class CountBadge : public QWidget {
 public:
-    CountBadge(QString text, bool highlighted, QWidget* parent = nullptr)
-        : QWidget(parent)
-        , _pill(countPill(text, highlighted)) {
+    explicit CountBadge(QWidget* parent = nullptr)
+        : QWidget(parent) {
         setObjectName(QStringLiteral("person_shared_count"));
-        setAccessibleName(text);
         setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setCount(const QString& text, bool highlighted) {
+        if (text == _pill.label && highlighted == _highlighted)
+            return;
+        _pill = countPill(text, highlighted);
+        _highlighted = highlighted;
+        setAccessibleName(text);
         setFixedSize(_pill.size().toSize() + QSize(1, 0));
+        update();
     }
 
 protected:
@@ -350,7 +359,10 @@ protected:
 
 private:
     PeoplePill _pill;
+    bool _highlighted = false;
 };
+
+namespace {
 
 // One entry of the card's menu: its icon and text, 38 high; the block entry in danger colours.
 class CardMenuRow : public QWidget {
@@ -407,48 +419,73 @@ QString withName(const char* key, const Person& person) {
 
 PersonCard::PersonCard(const Person& person, const PersonAnswers& mine, PersonCardActions actions,
                        QWidget* parent)
-    : QWidget(parent)
-    , _person(person)
-    , _texts(textsOf(person))
-    , _mine(mine)
-    , _actions(std::move(actions)) {
-    setObjectName(QStringLiteral("person_card_") + person.id);
+    : QWidget(parent) {
     setAttribute(Qt::WA_Hover);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 
-    _banner = new GameBanner(person.answers.games, peopleDisplayName(person), this);
+    _banner = new GameBanner({}, QString(), this);
 
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("person_body"));
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 12);
     column->setSpacing(0);
-    _headline = new PersonHeadline(person);
-    auto* backdrop = new BannerBackdrop(person.id, _headline, 8, 0.55);
-    column->addWidget(backdrop);
+    _headline = new PersonHeadline;
+    _backdrop = new BannerBackdrop(std::nullopt, _headline, 8, 0.55);
+    column->addWidget(_backdrop);
     column->addSpacing(20);
     const qreal labelWidth = FacetStrip::labelColumnWidth();
     const qreal pillHeight = answerPillHeight();
+    for (const Facet facet : allFacets) {
+        if (facet != Facet::lang)
+            column->addSpacing(8);
+        _strips.append(new FacetStrip(facet, {}, {}, labelWidth, pillHeight));
+        column->addWidget(_strips.last());
+    }
+    _content = new PinnedFooter(body, buildFooter(), this);
+    _countPill = new CountBadge(this);
+    _countPill->raise();
+    rebind(person, mine, std::move(actions));
+}
+
+void PersonCard::rebind(const Person& person, const PersonAnswers& mine, PersonCardActions actions) {
+    const bool samePerson = person.id == _person.id && !_person.id.isEmpty();
+    _person = person;
+    _actions = std::move(actions);
+    _texts = textsOf(person);
+    _headerHeights.clear();
+    if (!samePerson) {
+        setObjectName(QStringLiteral("person_card_") + person.id);
+        // Another person's card starts at rest; the pointer entering it raises its glow again.
+        if (_glowAnimation)
+            _glowAnimation->stop();
+        _hovered = false;
+        _glow = 0;
+        _backdrop->setUserId(person.id);
+    }
+    _banner->setGames(person.answers.games, peopleDisplayName(person));
+    _headline->setPerson(person);
     const QList<FacetAnswer> shared = person.sharedWith(mine);
     const QList<FacetAnswer> others = person.notSharedDetailWith(mine);
-    for (const Facet facet : allFacets) {
+    for (FacetStrip* strip : std::as_const(_strips)) {
         QList<Answer> sharedHere;
         QList<Answer> othersHere;
         for (const FacetAnswer& answer : shared)
-            if (answer.second == facet)
+            if (answer.second == strip->facet())
                 sharedHere.append(answer.first);
         for (const FacetAnswer& answer : others)
-            if (answer.second == facet)
+            if (answer.second == strip->facet())
                 othersHere.append(answer.first);
-        if (facet != Facet::lang)
-            column->addSpacing(8);
-        column->addWidget(new FacetStrip(facet, sharedHere, othersHere, labelWidth, pillHeight));
+        strip->setAnswers(sharedHere, othersHere);
     }
-    _content = new PinnedFooter(body, buildFooter(), this);
-    _countPill = new CountBadge(sharedText(), sharedHighlighted(), this);
-    _countPill->raise();
+    _countPill->setCount(sharedText(), sharedHighlighted());
+    showFriendState();
+    _reportButton->setVisible(bool(_actions.report)); // offered only where a report dialog is installed
+    place();
+    updateGeometry();
+    update();
 }
 
 QWidget* PersonCard::buildFooter() {
@@ -457,37 +494,12 @@ QWidget* PersonCard::buildFooter() {
     auto* column = new QVBoxLayout(footer);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new CardDivider);
-    column->addSpacing(16);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(0);
-    row->setContentsMargins(0, 0, 0, 0);
-    const FriendState state = _person.friendState;
-    if (state == FriendState::none || state == FriendState::pendingIn) {
-        const bool accept = state == FriendState::pendingIn;
-        auto* button = new GamifiedPrimaryButton(cardText(accept ? "accept" : "add_friend"));
-        button->setObjectName(QStringLiteral("person_add_friend"));
-        button->setIcon(
-            peopleGlyphIcon(accept ? PeopleGlyph::personCheck : PeopleGlyph::personAdd, Qt::white, 20));
-        button->setPadding({12, 10, 12, 10});
-        button->setFixedHeight(kFooterRow);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(button, &QAbstractButton::clicked, this, [this] {
-            if (_actions.addFriend)
-                _actions.addFriend();
-        });
-        _friendButton = button;
-        row->addWidget(button, 1);
-    } else {
-        const PeopleGlyph glyph = state == FriendState::blocked   ? PeopleGlyph::block
-                                  : state == FriendState::friends ? PeopleGlyph::personCheck
-                                                                  : PeopleGlyph::clock;
-        _sentText = cardText(state == FriendState::blocked   ? "blocked"
-                             : state == FriendState::friends ? "friends"
-                                                             : "people_request_sent");
-        row->addWidget(new SentChip(glyph, _sentText), 1);
-    }
-    row->addSpacing(8);
+    // The card paints the divider line in the first pixel row.
+    column->addSpacing(kDividerGap);
+    _footerRow = new QHBoxLayout;
+    _footerRow->setSpacing(0);
+    _footerRow->setContentsMargins(0, 0, 0, 0);
+    _footerRow->addSpacing(8);
     QColor reportTint = AppColors::dangerSoft();
     reportTint.setAlphaF(0.12);
     auto* report = new CardIconButton(PeopleGlyph::flag, cardText("report"), reportTint);
@@ -496,17 +508,58 @@ QWidget* PersonCard::buildFooter() {
         if (_actions.report)
             _actions.report();
     });
-    row->addWidget(report);
-    report->setVisible(bool(_actions.report)); // offered only where a report dialog is installed
-    row->addSpacing(4);
+    _reportButton = report;
+    _footerRow->addWidget(report);
+    _footerRow->addSpacing(4);
     auto* more = new CardIconButton(PeopleGlyph::moreVertical, cardText("more_options"),
                                     AppColors::onSurfaceAlpha(0.06));
     more->setObjectName(QStringLiteral("person_more"));
     connect(more, &QAbstractButton::clicked, this, &PersonCard::openMenu);
     _menuButton = more;
-    row->addWidget(more);
-    column->addLayout(row);
+    _footerRow->addWidget(more);
+    column->addLayout(_footerRow);
     return footer;
+}
+
+void PersonCard::showFriendState() {
+    const FriendState state = _person.friendState;
+    if (state == FriendState::none || state == FriendState::pendingIn) {
+        const bool accept = state == FriendState::pendingIn;
+        if (!_friendButton) {
+            delete std::exchange(_sentChip, nullptr);
+            auto* button = new GamifiedPrimaryButton(QString());
+            button->setObjectName(QStringLiteral("person_add_friend"));
+            button->setPadding({12, 10, 12, 10});
+            button->setFixedHeight(kFooterRow);
+            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            connect(button, &QAbstractButton::clicked, this, [this] {
+                if (_actions.addFriend)
+                    _actions.addFriend();
+            });
+            _footerRow->insertWidget(0, button, 1);
+            _friendButton = button;
+        }
+        const QString text = cardText(accept ? "accept" : "add_friend");
+        if (_friendButton->text() != text) {
+            _friendButton->setText(text);
+            _friendButton->setIcon(
+                peopleGlyphIcon(accept ? PeopleGlyph::personCheck : PeopleGlyph::personAdd, Qt::white, 20));
+        }
+        _sentText.clear();
+        return;
+    }
+    if (!_sentChip) {
+        delete std::exchange(_friendButton, nullptr);
+        _sentChip = new SentChip;
+        _footerRow->insertWidget(0, _sentChip, 1);
+    }
+    _sentText = cardText(state == FriendState::blocked   ? "blocked"
+                         : state == FriendState::friends ? "friends"
+                                                         : "people_request_sent");
+    _sentChip->setState(state == FriendState::blocked   ? PeopleGlyph::block
+                        : state == FriendState::friends ? PeopleGlyph::personCheck
+                                                        : PeopleGlyph::clock,
+                        _sentText);
 }
 
 QMenu* PersonCard::buildMenu(QWidget* parent) {
@@ -591,15 +644,22 @@ QString PersonCard::presenceToolTip() const {
 }
 
 FacetStrip* PersonCard::strip(Facet facet) const {
-    return findChild<FacetStrip*>(QStringLiteral("strip-") + facetWireName(facet));
+    for (FacetStrip* strip : _strips)
+        if (strip->facet() == facet)
+            return strip;
+    return nullptr;
 }
 
-void PersonCard::resizeEvent(QResizeEvent* event) {
+void PersonCard::place() {
     _banner->setGeometry(0, 0, width(), GameBanner::kHeight);
     _headline->setFixedHeight(headerHeightAt(width()));
     _content->setGeometry(kInset, kContentTop, std::max(0, width() - 2 * kInset),
                           std::max(0, height() - kContentTop - 16));
     _countPill->move(width() - 12 - _countPill->width(), 22);
+}
+
+void PersonCard::resizeEvent(QResizeEvent* event) {
+    place();
     // Only the rounded card shows: the banner's top corners follow its edge, which only the
     // width moves (rows of other heights give the card another height).
     if (event->oldSize().width() == width())
@@ -624,6 +684,9 @@ void PersonCard::paintEvent(QPaintEvent*) {
         painter.setPen(Qt::NoPen);
     }
     painter.drawRoundedRect(box, kRadius, kRadius);
+    // The line over the footer.
+    const QRect footer = _content->footer()->geometry().translated(_content->pos());
+    painter.fillRect(QRect(footer.left(), footer.top(), footer.width(), 1), AppColors::divider());
 }
 
 void PersonCard::setHovered(bool hovered) {

@@ -7,14 +7,19 @@
 #include <functional>
 
 class QAbstractButton;
+class QHBoxLayout;
 class QMenu;
 class QVariantAnimation;
 
 namespace belmiq {
 
+class BannerBackdrop;
+class CountBadge;
 class FacetStrip;
 class GameBanner;
+class PersonHeadline;
 class PinnedFooter;
+class SentChip;
 
 // What a person card raises; the directory carries each out.
 struct PersonCardActions {
@@ -24,6 +29,14 @@ struct PersonCardActions {
     std::function<void()> report;
     std::function<void()> viewProfile;
     std::function<void()> copyUsername;
+};
+
+// What a person card shows and raises: the person with the current friend state, the viewer's
+// answers (those the person shares come first) and what its buttons do.
+struct PersonCardBinding {
+    Person person;
+    PersonAnswers mine;
+    PersonCardActions actions;
 };
 
 // One person of the people directory: a banner of their games, avatar, name and presence, one
@@ -39,9 +52,14 @@ public:
     static constexpr int kAvatarRadius = 32;
     static constexpr int kFooterRow = 40;
 
-    // `person` already carries the current friend state.
+    // `person` already carries the current friend state; the answers it shares with `mine`
+    // come first.
     PersonCard(const Person& person, const PersonAnswers& mine, PersonCardActions actions,
                QWidget* parent = nullptr);
+    // Shows another person (or the same one anew) and raises `actions` from then on, changing
+    // only the parts that differ: a hidden card is shown again for someone else instead of a
+    // new one being made.
+    void rebind(const Person& person, const PersonAnswers& mine, PersonCardActions actions);
 
     // The one-line widths of the name and presence texts, which the grid keeps per person.
     struct Texts {
@@ -84,6 +102,10 @@ protected:
 
 private:
     QWidget* buildFooter();
+    // The friend button (add or accept) or the chip of the friend state, made when the kind
+    // changes.
+    void showFriendState();
+    void place();
     // The avatar and text lines' height at a width, kept for the last widths asked: layouts ask
     // again and again (for the size hint's width and the cell's), and a name of two lines is
     // laid out to answer.
@@ -94,16 +116,20 @@ private:
     Person _person;
     Texts _texts;
     mutable QHash<int, int> _headerHeights;
-    PersonAnswers _mine;
     PersonCardActions _actions;
     bool _hovered = false;
     qreal _glow = 0;
     QVariantAnimation* _glowAnimation = nullptr;
     GameBanner* _banner;
     PinnedFooter* _content;
-    class PersonHeadline* _headline;
-    QWidget* _countPill;
+    BannerBackdrop* _backdrop;
+    PersonHeadline* _headline;
+    QList<FacetStrip*> _strips;
+    CountBadge* _countPill;
+    QHBoxLayout* _footerRow = nullptr;
     QAbstractButton* _friendButton = nullptr;
+    SentChip* _sentChip = nullptr;
+    QAbstractButton* _reportButton = nullptr;
     QAbstractButton* _menuButton = nullptr;
     QString _sentText;
 };
