@@ -454,6 +454,31 @@ TEST(PeopleGridLayoutTest, ACardShownForSomeoneElseShowsThemAndActsOnThem) {
     ImageStore::setInstance(nullptr);
 }
 
+// Tab goes through the buttons of the cards on screen in their order there, left to right and
+// row by row, also once the cards shown are ones let go of and shown again for others.
+TEST(PeopleGridLayoutTest, TabFollowsTheCardsOnScreenWhenCardsAreShownAgainForOthers) {
+    CountedGrid view;
+    const int rowPitch = view.grid->rowRect(1).top() - view.grid->rowRect(0).top();
+    view.scrollTo(60 * rowPitch);
+    const QList<PersonCard*> shown = view.grid->cards();
+    ASSERT_FALSE(shown.isEmpty());
+    ASSERT_LT(view.grid->findChildren<PersonCard*>().size(), view.cardsMade()) << "no card was shown again";
+    QList<QWidget*> onScreen;
+    for (PersonCard* card : shown)
+        for (const char* name : {"person_add_friend", "person_report", "person_more"})
+            if (auto* button = card->findChild<QWidget*>(QString::fromLatin1(name));
+                button && button->isVisible())
+                onScreen.append(button);
+    QList<QWidget*> byTab;
+    QWidget* at = onScreen.first();
+    do {
+        if (onScreen.contains(at))
+            byTab.append(at);
+        at = at->nextInFocusChain();
+    } while (at != onScreen.first());
+    EXPECT_EQ(byTab, onScreen);
+}
+
 namespace {
 
 // A banner of one game whose cover art is a red picture from the image store.

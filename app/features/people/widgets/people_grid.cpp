@@ -218,12 +218,27 @@ void PeopleGrid::updateShownRows() {
     for (const int row : builtRows())
         if (!wanted.contains(row))
             dropRow(row);
+    bool built = false;
     for (const int row : wanted)
-        if (!_built.contains(row))
+        if (!_built.contains(row)) {
             buildRow(row);
+            built = true;
+        }
+    if (built)
+        orderTabStops();
     if (!wanted.isEmpty())
         makeCardAhead(wanted.first(), wanted.last(), shown.top() >= _lastShownTop);
     _lastShownTop = shown.top();
+}
+
+void PeopleGrid::orderTabStops() {
+    QWidget* previous = nullptr;
+    for (PersonCard* card : cards())
+        for (QWidget* stop : card->tabStops()) {
+            if (previous)
+                setTabOrder(previous, stop); // returns at once where the order already holds
+            previous = stop;
+        }
 }
 
 void PeopleGrid::makeCardAhead(int firstWanted, int lastWanted, bool down) {
@@ -273,6 +288,7 @@ void PeopleGrid::rebuildCards(const std::function<bool(const PersonCard& card)>&
     }
     for (const int row : rows)
         buildRow(row);
+    orderTabStops();
 }
 
 QList<int> PeopleGrid::builtRows() const {

@@ -82,6 +82,10 @@ private:
     void keepCard(qsizetype index, PersonCard* card);
     void spareCard(PersonCard* card);
     void dropKeptCards();
+    // Puts the buttons of the built cards in Tab order as they stand on screen: cards shown
+    // again for others, and a friend button made anew, keep their old places in the window's
+    // focus chain.
+    void orderTabStops();
     // Makes and keeps one card of the rows just beyond `firstWanted` to `lastWanted`, those
     // the list moves towards first.
     void makeCardAhead(int firstWanted, int lastWanted, bool down);

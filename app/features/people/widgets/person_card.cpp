@@ -538,6 +538,9 @@ void PersonCard::showFriendState() {
             });
             _footerRow->insertWidget(0, button, 1);
             _friendButton = button;
+            // Made after the other buttons, it comes first all the same.
+            setTabOrder(button, _reportButton);
+            setTabOrder(_reportButton, _menuButton);
         }
         const QString text = cardText(accept ? "accept" : "add_friend");
         if (_friendButton->text() != text) {
@@ -560,6 +563,14 @@ void PersonCard::showFriendState() {
                         : state == FriendState::friends ? PeopleGlyph::personCheck
                                                         : PeopleGlyph::clock,
                         _sentText);
+}
+
+QList<QWidget*> PersonCard::tabStops() const {
+    QList<QWidget*> stops;
+    if (_friendButton)
+        stops.append(_friendButton);
+    stops.append({_reportButton, _menuButton});
+    return stops;
 }
 
 QMenu* PersonCard::buildMenu(QWidget* parent) {

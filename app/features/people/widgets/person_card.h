@@ -87,6 +87,8 @@ public:
     FacetStrip* strip(Facet facet) const;
     GameBanner* banner() const { return _banner; }
     PinnedFooter* content() const { return _content; }
+    // The buttons Tab visits, in order: the friend button (while shown), report and more.
+    QList<QWidget*> tabStops() const;
     // Builds the "More options" menu (profile, copy, hide, block), as the menu button shows it.
     QMenu* buildMenu(QWidget* parent);
 
