@@ -459,24 +459,33 @@ TEST(PeopleGridLayoutTest, ACardShownForSomeoneElseShowsThemAndActsOnThem) {
 TEST(PeopleGridLayoutTest, TabFollowsTheCardsOnScreenWhenCardsAreShownAgainForOthers) {
     CountedGrid view;
     const int rowPitch = view.grid->rowRect(1).top() - view.grid->rowRect(0).top();
-    view.scrollTo(60 * rowPitch);
-    const QList<PersonCard*> shown = view.grid->cards();
-    ASSERT_FALSE(shown.isEmpty());
-    ASSERT_LT(view.grid->findChildren<PersonCard*>().size(), view.cardsMade()) << "no card was shown again";
-    QList<QWidget*> onScreen;
-    for (PersonCard* card : shown)
-        for (const char* name : {"person_add_friend", "person_report", "person_more"})
-            if (auto* button = card->findChild<QWidget*>(QString::fromLatin1(name));
-                button && button->isVisible())
-                onScreen.append(button);
-    QList<QWidget*> byTab;
-    QWidget* at = onScreen.first();
-    do {
-        if (onScreen.contains(at))
-            byTab.append(at);
-        at = at->nextInFocusChain();
-    } while (at != onScreen.first());
-    EXPECT_EQ(byTab, onScreen);
+    // Down a way, a jump further, then back up past the kept pages: the rows after the jump come
+    // in all at once, and then one by one above those built.
+    view.scrollTo(20 * rowPitch);
+    view.area.verticalScrollBar()->setValue(80 * rowPitch);
+    QApplication::processEvents();
+    for (const int row : {70, 60, 20}) {
+        SCOPED_TRACE(row);
+        view.scrollTo(row * rowPitch);
+        const QList<PersonCard*> shown = view.grid->cards();
+        ASSERT_FALSE(shown.isEmpty());
+        ASSERT_LT(view.grid->findChildren<PersonCard*>().size(), view.cardsMade())
+            << "no card was shown again";
+        QList<QWidget*> onScreen;
+        for (PersonCard* card : shown)
+            for (const char* name : {"person_add_friend", "person_report", "person_more"})
+                if (auto* button = card->findChild<QWidget*>(QString::fromLatin1(name));
+                    button && button->isVisible())
+                    onScreen.append(button);
+        QList<QWidget*> byTab;
+        QWidget* at = onScreen.first();
+        do {
+            if (onScreen.contains(at))
+                byTab.append(at);
+            at = at->nextInFocusChain();
+        } while (at != onScreen.first());
+        EXPECT_EQ(byTab, onScreen);
+    }
 }
 
 namespace {
