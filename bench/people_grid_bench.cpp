@@ -29,6 +29,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -59,10 +60,10 @@ QList<Person> listedPeople(int count) {
     return people;
 }
 
-// The grid in a window-sized scroll area, as the directory shows it; pictures are asked for but
-// never arrive, so the figures are the grid's own. The grid is what scrolls here, so its own move
-// updates its rows, once a step, as the scroll bar does in the directory's column (both at once
-// would make a second card ahead each step, which the app never does).
+// The grid in a window-sized scroll area, as the directory shows it: in a column filled with the
+// page's colour, so that a step moves the painted pixels and draws only the strip that comes into
+// view, and its rows following the scroll bar. Pictures are asked for but never arrive, so the
+// figures are the grid's own.
 struct GridView {
     ImageStore images{[](QUrl, qint64) -> QCoro::Task<QByteArray> { co_return QByteArray(); }};
     QScrollArea area;
@@ -70,12 +71,23 @@ struct GridView {
 
     GridView() {
         ImageStore::setInstance(&images);
+        auto* column = new QWidget;
+        column->setAutoFillBackground(true);
+        QPalette palette = column->palette();
+        palette.setColor(QPalette::Window, AppColors::background());
+        column->setPalette(palette);
+        auto* layout = new QVBoxLayout(column);
+        layout->setContentsMargins(0, 0, 0, 0);
         grid = new PeopleGrid([](const Person& person) { return PersonCardBinding{person, {}, {}}; });
+        layout->addWidget(grid);
+        // Listed before the area is shown, which sizes the column to the whole list.
+        grid->setPeople(listedPeople(kPeople));
         area.setWidgetResizable(true);
-        area.setWidget(grid);
+        area.setWidget(column);
         area.resize(1280, 800);
         area.show();
-        grid->setPeople(listedPeople(kPeople));
+        QObject::connect(area.verticalScrollBar(), &QScrollBar::valueChanged, grid,
+                         &PeopleGrid::updateShownRows);
         QApplication::processEvents();
     }
     ~GridView() { ImageStore::setInstance(nullptr); }
