@@ -19,6 +19,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace belmiq {
@@ -40,6 +41,16 @@ SharedBubbleLayout& sharedBubbleLayout() {
 
 double lengthOf(const QPointF& d) {
     return std::hypot(d.x(), d.y());
+}
+
+// The largest difference between two shapes' distances.
+double farthestApart(const std::vector<double>& a, const std::vector<double>& b) {
+    if (a.size() != b.size())
+        return std::numeric_limits<double>::infinity();
+    double farthest = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        farthest = std::max(farthest, std::abs(a[i] - b[i]));
+    return farthest;
 }
 
 // A speaking bubble's glow (alpha 0.3 + 0.4 e, spread 1 + 3 e, blur 8 + 8 e) as a soft ring,
@@ -128,7 +139,7 @@ void VoiceBubbleChart::updateTicker() {
         _ticker = Clock::instance().periodic(kStepMs, this, [this] {
             // A step that changed nothing at all leaves the next one the same start, so every
             // later step would change nothing either, until the inputs or the size do.
-            _atRest = !step();
+            _atRest = !step() || settled();
             if (_atRest)
                 updateTicker();
         });
@@ -165,6 +176,7 @@ void VoiceBubbleChart::setInputs(const VoiceFigureInputs& inputs) {
 
 void VoiceBubbleChart::wake() {
     _atRest = false;
+    _shapeMark.clear();
     updateTicker();
 }
 
@@ -215,10 +227,15 @@ bool VoiceBubbleChart::step() {
             pos.insert(p.identity, _centre + QPointF(10 * (_random() - 0.5), 10 * (_random() - 0.5)));
             changed = true;
         }
+    if (changed)
+        _shapeMark.clear();
     if (_centre.x() <= 0 || _centre.y() <= 0)
         return changed;
-    const QHash<QString, QPointF> before = pos;
-    const bool moved = simulate();
+    const std::vector<QPointF> before = layout();
+    std::vector<QPointF> at = before;
+    const bool moved = simulate(at);
+    for (int i = 0; i < _in.participants.size(); ++i)
+        pos.insert(_in.participants[i].identity, at[i]);
     // Only a change of size or of the room gives a bubble new facts; the pull and the
     // spacing of settled bubbles move them at every step without moving them on screen.
     if (changed)
@@ -226,45 +243,53 @@ bool VoiceBubbleChart::step() {
     else if (moved)
         place();
     // Compared exactly: a layout that still creeps, however little, is still on its way.
-    for (auto it = pos.cbegin(); it != pos.cend(); ++it) {
-        const QPointF was = before.value(it.key());
-        if (it.value().x() != was.x() || it.value().y() != was.y())
+    for (std::size_t i = 0; i < at.size(); ++i)
+        if (at[i].x() != before[i].x() || at[i].y() != before[i].y())
             return true;
-    }
     return changed;
 }
 
-bool VoiceBubbleChart::simulate() {
-    QHash<QString, QPointF>& pos = positions();
+QStringList VoiceBubbleChart::identities() const {
     QStringList ids;
     for (const RoomParticipant& p : _in.participants)
         ids << p.identity;
+    return ids;
+}
+
+std::vector<QPointF> VoiceBubbleChart::layout() const {
+    std::vector<QPointF> at;
+    for (const RoomParticipant& p : _in.participants)
+        at.push_back(positions().value(p.identity));
+    return at;
+}
+
+bool VoiceBubbleChart::simulate(std::vector<QPointF>& at) {
+    const QStringList ids = identities();
     if (ids.isEmpty())
         return false;
-    bool moved = false;
     if (ids.size() == 1) {
-        QPointF& at = pos[ids.first()];
-        if (lengthOf(_centre - at) > 0.5) {
-            at += (_centre - at) * 0.2;
+        if (lengthOf(_centre - at[0]) > 0.5) {
+            at[0] += (_centre - at[0]) * 0.2;
             return true;
         }
         return false;
     }
-    for (const QString& id : ids) {
-        QPointF& at = pos[id];
-        if (lengthOf(_centre - at) > 1) {
-            at += (_centre - at) * 0.03;
+    bool moved = false;
+    // Sizes and labels hold during a step: each bubble's reach is worked out once, not per pair.
+    std::vector<double> reach;
+    for (const QString& id : ids)
+        reach.push_back(reachFor(id));
+    for (QPointF& p : at)
+        if (lengthOf(_centre - p) > 1) {
+            p += (_centre - p) * 0.03;
             moved = true;
         }
-    }
     for (int pass = 0; pass < 5; ++pass)
-        for (int a = 0; a < ids.size(); ++a)
-            for (int b = a + 1; b < ids.size(); ++b) {
-                QPointF& pa = pos[ids[a]];
-                QPointF& pb = pos[ids[b]];
-                QPointF d = pa - pb;
+        for (std::size_t a = 0; a < at.size(); ++a)
+            for (std::size_t b = a + 1; b < at.size(); ++b) {
+                QPointF d = at[a] - at[b];
                 double dist = lengthOf(d);
-                const double minimum = reachFor(ids[a]) + reachFor(ids[b]) + 3;
+                const double minimum = reach[a] + reach[b] + 3;
                 if (dist < 0.1) {
                     // Coinciding bubbles part along a random direction.
                     const double angle = _random() * 2 * std::numbers::pi;
@@ -274,21 +299,54 @@ bool VoiceBubbleChart::simulate() {
                 if (dist < minimum) {
                     const double push = (minimum - dist) / 2;
                     const QPointF shift = d / dist * push;
-                    pa += shift;
-                    pb -= shift;
+                    at[a] += shift;
+                    at[b] -= shift;
                     moved = true;
                 }
             }
-    for (const QString& id : ids) {
-        const double r = radiusFor(id);
-        QPointF& at = pos[id];
-        const QPointF before = at;
-        at.setX(2 * r > 2 * _centre.x() ? _centre.x() : std::clamp(at.x(), r, 2 * _centre.x() - r));
-        at.setY(2 * r > 2 * _centre.y() ? _centre.y() : std::clamp(at.y(), r, 2 * _centre.y() - r));
-        if (at != before)
+    for (int i = 0; i < ids.size(); ++i) {
+        const double r = radiusFor(ids[i]);
+        QPointF& p = at[i];
+        const QPointF before = p;
+        p.setX(2 * r > 2 * _centre.x() ? _centre.x() : std::clamp(p.x(), r, 2 * _centre.x() - r));
+        p.setY(2 * r > 2 * _centre.y() ? _centre.y() : std::clamp(p.y(), r, 2 * _centre.y() - r));
+        if (p != before)
             moved = true;
     }
     return moved;
+}
+
+std::vector<double> VoiceBubbleChart::shapeOf(const std::vector<QPointF>& at) const {
+    std::vector<double> shape;
+    for (std::size_t a = 0; a < at.size(); ++a) {
+        shape.push_back(lengthOf(at[a] - _centre));
+        for (std::size_t b = a + 1; b < at.size(); ++b)
+            shape.push_back(lengthOf(at[a] - at[b]));
+    }
+    return shape;
+}
+
+bool VoiceBubbleChart::settled() {
+    if (++_stepsSinceMark < kSettleSteps)
+        return false;
+    _stepsSinceMark = 0;
+    const std::vector<QPointF> at = layout();
+    const std::vector<double> shape = shapeOf(at);
+    const bool held = !_shapeMark.empty() && farthestApart(shape, _shapeMark) < kHeldPx;
+    _shapeMark = shape;
+    return held && comesBack(at);
+}
+
+bool VoiceBubbleChart::comesBack(std::vector<QPointF> at) {
+    const std::vector<double> shape = shapeOf(at);
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        // Each bubble its own way (golden-angle turns), so that no way out of the layout is missed.
+        const double angle = double(i) * 2.399963229728653;
+        at[i] += QPointF(std::cos(angle), std::sin(angle)) * kPushPx;
+    }
+    for (int i = 0; i < kComeBackSteps; ++i)
+        simulate(at);
+    return farthestApart(shapeOf(at), shape) < kBackPx;
 }
 
 QList<VoiceBubble*> VoiceBubbleChart::bubbles() const {

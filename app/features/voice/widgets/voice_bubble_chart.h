@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace rtcweave {
 class MediaStreamNative;
@@ -28,8 +29,8 @@ VoiceBubbleRadii voiceBubbleRadii(double width, double height, int participants)
 
 // The bubbles mode of the room body: a circle per participant that grows while they speak and
 // shrinks while others do, kept packed around the middle by a small force simulation stepped
-// by a 50 ms timer of the app's clock while the chart is shown and the app active, until a step
-// changes nothing at all; new inputs, a new size or being shown again start it. Positions and
+// by a 50 ms timer of the app's clock while the chart is shown and the app active, until the
+// layout is at rest; new inputs, a new size or being shown again start it. Positions and
 // energies are shared by every chart, so a chart shown again starts from the last layout.
 class VoiceBubbleChart : public QWidget {
     Q_OBJECT
@@ -64,7 +65,31 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    bool simulate();
+    // A second of steps (20) between looks at whether the layout has come to rest.
+    static constexpr int kSettleSteps = 20;
+    // How much the layout's shape may change over those steps and still be taken as held.
+    static constexpr double kHeldPx = 0.001;
+    // A held layout is at rest when, its bubbles pushed this far, the steps bring its shape back.
+    static constexpr double kPushPx = 0.25;
+    static constexpr int kComeBackSteps = 400;
+    static constexpr double kBackPx = 0.1;
+
+    QStringList identities() const;
+    // The participants' places, in participant order.
+    std::vector<QPointF> layout() const;
+    // Moves the places of a layout by one step; whether any moved.
+    bool simulate(std::vector<QPointF>& at);
+    // What a layout looks like whichever way it is turned about the centre: each bubble's
+    // distance from the centre and from each other bubble.
+    std::vector<double> shapeOf(const std::vector<QPointF>& at) const;
+    // Whether the still-moving layout has come to rest, looked at once a second: three or more
+    // bubbles never stop exactly but end up turning as a whole, a pixel every ten seconds or so,
+    // and some layouts rock to and fro by a thousandth of a pixel. Its shape must have held for
+    // the last second and come back after a push: three bubbles started together pass through a
+    // line that barely changes for seconds before it gives way to a triangle, and a push shows
+    // that the line gives way.
+    bool settled();
+    bool comesBack(std::vector<QPointF> at);
     // Builds every bubble from the inputs, the energies and the layout.
     void rebuild();
     // The same build when only the layout moved: the bubbles follow their places.
@@ -85,6 +110,8 @@ private:
     bool _paused = false;
     bool _onScreen = false;
     bool _atRest = false;
+    std::vector<double> _shapeMark;
+    int _stepsSinceMark = 0;
     int _ticker = 0;
     int _rebuilds = 0;
 };

@@ -248,15 +248,18 @@ protected:
         f.micOn = QSet<QString>(room.begin(), room.end());
         return f;
     }
+    // Directions as a real generator gives them, the same at every run.
+    static std::function<double()> steadyRandom() {
+        return [state = quint32(7)]() mutable {
+            state = state * 1664525u + 1013904223u;
+            return double(state >> 8) / double(1u << 24);
+        };
+    }
     // A chart of `room` after 20 s of steps, painted.
     VoiceBubbleChart& settledChart(const QStringList& room) {
         VoiceBubbleChart::positions().clear();
         VoiceBubbleChart& view = showChart(inputsOf(room), QSize(900, 600));
-        // Directions as a real generator gives them, the same at every run.
-        view.setRandom([state = quint32(7)]() mutable {
-            state = state * 1664525u + 1013904223u;
-            return double(state >> 8) / double(1u << 24);
-        });
+        view.setRandom(steadyRandom());
         for (int i = 0; i < 400; ++i)
             view.step();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
@@ -769,34 +772,74 @@ TEST_F(VoiceFigureTest, SpeakersGrowOthersShrinkAndASilentRoomHolds) {
     EXPECT_EQ(VoiceBubbleChart::energies().value("me"), energy);
 }
 
-// A chart whose step changed nothing wakes the app for no more steps; it may stop only there,
-// where a further step would change nothing either (three bubbles started together pass through
-// a line that barely moves for seconds), and new inputs start it again.
-TEST_F(VoiceFigureTest, AChartStopsSteppingOnlyWhereAStepChangesNothing) {
+// A chart stops stepping once its layout is at rest and new inputs start it again. One or two
+// bubbles rest where a step moves nothing; three or more never do: they end up turning as a
+// whole, a pixel every ten seconds or so, and the chart stops there. It must not stop on the way:
+// three bubbles started together pass through a line that barely moves for seconds before it
+// gives way to a triangle.
+TEST_F(VoiceFigureTest, AChartComesToRestOnlyOnceItsBubblesArePacked) {
     struct Case {
         QStringList room;
-        // Rooms of one or two settle where a step moves nothing; larger ones may go on creeping.
-        bool mustRest;
+        QSize size;
+        // Rooms of one or two settle where a further step moves nothing.
+        bool stillAtRest;
     };
-    for (const Case& c : {Case{{"me"}, true}, Case{{"me", "ann"}, true}, Case{{"me", "ann", "bob"}, false},
-                          Case{{"me", "ann", "bob", "cyd", "dee"}, false}}) {
-        SCOPED_TRACE(c.room.join(u',').toStdString());
+    const QStringList five{"me", "ann", "bob", "cyd", "dee"};
+    for (const Case& c :
+         {Case{{"me"}, {900, 600}, true}, Case{{"me", "ann"}, {900, 600}, true},
+          Case{{"me", "ann", "bob"}, {900, 600}, false}, Case{{"me", "ann", "bob"}, {600, 400}, false},
+          Case{five, {900, 600}, false}, Case{five, {600, 400}, false}}) {
+        SCOPED_TRACE(::testing::Message() << c.room.join(u',').toStdString() << " in " << c.size.width());
         VoiceBubbleChart::positions().clear();
         VoiceBubbleChart::energies().clear();
         VoiceFigureInputs f = inputsOf(c.room);
-        VoiceBubbleChart& view = showChart(f, QSize(900, 600));
-        bool stopped = false;
-        for (int second = 0; second < 60 && !stopped; ++second) {
-            clock.advance(1000);
-            stopped = !view.ticking();
+        VoiceBubbleChart& view = showChart(f, c.size);
+        // A direction along an axis parts three bubbles into a line so exact that it never gives way.
+        view.setRandom(steadyRandom());
+        const auto restsWithin = [&](int seconds) {
+            for (int second = 0; second < seconds; ++second) {
+                clock.advance(1000);
+                if (!view.ticking())
+                    return true;
+            }
+            return false;
+        };
+        ASSERT_TRUE(restsWithin(120));
+        if (c.stillAtRest) {
+            const QHash<QString, QPointF> places = VoiceBubbleChart::positions();
+            EXPECT_FALSE(view.step()) << "a further step changes nothing";
+            EXPECT_EQ(VoiceBubbleChart::positions(), places);
         }
-        if (c.mustRest)
-            EXPECT_TRUE(stopped);
-        if (!stopped)
-            continue;
-        const QHash<QString, QPointF> places = VoiceBubbleChart::positions();
-        EXPECT_FALSE(view.step()) << "a further step changes nothing";
-        EXPECT_EQ(VoiceBubbleChart::positions(), places);
+        // Packed: no bubble overlaps another, and each touches its nearest (within the 3 % pull of
+        // a step, a pixel or so); three touch each other.
+        for (const QString& a : c.room) {
+            double nearestGap = 1e9;
+            for (const QString& b : c.room) {
+                if (a == b)
+                    continue;
+                const double gap =
+                    QLineF(VoiceBubbleChart::positions().value(a), VoiceBubbleChart::positions().value(b))
+                        .length() -
+                    (view.reachFor(a) + view.reachFor(b) + 3);
+                EXPECT_GT(gap, -0.5) << a.toStdString() << " overlaps " << b.toStdString();
+                if (c.room.size() == 3) {
+                    EXPECT_LT(gap, 2) << a.toStdString() << " is apart from " << b.toStdString();
+                }
+                nearestGap = std::min(nearestGap, gap);
+            }
+            if (c.room.size() > 1) {
+                EXPECT_LT(nearestGap, 2) << a.toStdString() << " touches nobody";
+            }
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCoreApplication::processEvents();
+        belmiq::testing::SubtreePaints paints(view);
+        const int rebuilds = view.rebuilds();
+        clock.advance(5000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view.rebuilds(), rebuilds);
+        EXPECT_EQ(paints.paints, 0) << "a chart at rest draws nothing";
 
         // Someone speaks: the bubbles step again until the speaker is full size and all is still.
         f.participants.last() = figureParticipant(c.room.last(), true);
@@ -804,11 +847,7 @@ TEST_F(VoiceFigureTest, AChartStopsSteppingOnlyWhereAStepChangesNothing) {
         EXPECT_TRUE(view.ticking());
         clock.advance(3000);
         EXPECT_EQ(view.radiusFor(c.room.last()), view.radii().maximum);
-        clock.advance(60000);
-        EXPECT_FALSE(view.ticking());
-        const int rebuilds = view.rebuilds();
-        clock.advance(5000);
-        EXPECT_EQ(view.rebuilds(), rebuilds);
+        EXPECT_TRUE(restsWithin(120));
     }
 }
 
