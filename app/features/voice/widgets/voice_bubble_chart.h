@@ -67,8 +67,10 @@ protected:
 private:
     // A second of steps (20) between looks at whether the layout has come to rest.
     static constexpr int kSettleSteps = 20;
-    // How much the layout's shape may change over those steps and still be taken as held.
-    static constexpr double kHeldPx = 0.001;
+    // How much the layout's shape may change over those steps and still be taken as held: a
+    // second of steps takes away about half of what is left of its way, so what is left then is
+    // about as much again, far below a pixel.
+    static constexpr double kHeldPx = 0.02;
     // A held layout is at rest when, its bubbles pushed this far, the steps bring its shape back.
     static constexpr double kPushPx = 0.25;
     static constexpr int kComeBackSteps = 400;
