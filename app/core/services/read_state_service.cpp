@@ -105,24 +105,12 @@ void ReadStateService::unprotect(const QString& serverKey, const QString& channe
         _markedReadChannels.erase(it);
 }
 
-void ReadStateService::scheduleProtectionEnd() {
-    Clock& clock = Clock::instance();
-    const qint64 wait = std::max<qint64>(0, _protectionEnds.constFirst().atMs - clock.monotonicMs());
-    _protectionTimer = clock.singleShot(wait, this, [this] {
-        _protectionTimer = 0;
-        endDueProtections();
-    });
-}
-
 void ReadStateService::endDueProtections() {
     const qint64 now = Clock::instance().monotonicMs();
     while (!_protectionEnds.isEmpty() && _protectionEnds.constFirst().atMs <= now) {
         const ProtectionEnd end = _protectionEnds.takeFirst();
         unprotect(end.serverKey, end.channelId);
     }
-    // A coarse timer may run a little early: it waits again for what is left.
-    if (!_protectionEnds.isEmpty())
-        scheduleProtectionEnd();
 }
 
 void ReadStateService::incrementUnread(const QString& channelId) {
@@ -214,6 +202,7 @@ QCoro::Task<> ReadStateService::fetchFor(QString serverKey, QString errorLabel) 
 }
 
 void ReadStateService::mergeFetched(const QString& serverKey, const FetchedChannels& fetched) {
+    endDueProtections();
     const QSet<QString> markedRead = _markedReadChannels.value(serverKey);
     Entries& entries = _unreadCache[serverKey];
     QSet<QString> muted;
@@ -279,11 +268,11 @@ void ReadStateService::markRead(const QString& channelId, bool opened) {
     const auto shown = entries.constFind(channelId);
     const bool wasRead = shown != entries.cend() && shown->unreadCount == 0;
     entries[channelId].unreadCount = 0;
+    // An end that came before this mark ends what was protected then, not this mark's protection.
+    endDueProtections();
     _markedReadChannels[key].insert(channelId);
     // Each mark protects for its own 10 s; the first end to come ends the protection.
     _protectionEnds.append({Clock::instance().monotonicMs() + kMarkedReadProtectionMs, key, channelId});
-    if (!_protectionTimer)
-        scheduleProtectionEnd();
     if (!wasRead)
         notify();
     sendMarkRead(key, channelId);

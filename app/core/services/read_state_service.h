@@ -127,9 +127,9 @@ private:
 
     void notify();
     size_t signature() const;
-    // One timer waits for the first protection end: a timer per mark left hundreds pending in a
-    // busy channel, and every other timer of the interface thread is sorted in among them.
-    void scheduleProtectionEnd();
+    // Ends the protections whose time is over. It runs where the protections are read and before
+    // a new one begins, not from a timer: an open busy channel is marked read at every message,
+    // and a timer waiting for each mark's end woke the interface thread once more per message.
     void endDueProtections();
 
     ApiConfig& _endpoints;
@@ -146,7 +146,6 @@ private:
         QString channelId;
     };
     QList<ProtectionEnd> _protectionEnds;
-    int _protectionTimer = 0;
     QHash<QString, QSet<QString>> _heldUnread;
     QHash<QString, int> _mentionRefreshTimers;
     int _currentRefreshTimer = 0;

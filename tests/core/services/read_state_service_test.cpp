@@ -137,6 +137,16 @@ TEST_F(ReadStateMergeTest, AFetchMergesIntoWhatTheClientCounted) {
              clock.advance(9000);
          },
          fiveAndTwo, 0, 0},
+        {"the end of a mark from before the last end ends a later mark's protection",
+         [](ReadStateService& s, ManualClock& clock) {
+             s.markRead("c1");
+             clock.advance(4000);
+             s.markRead("c1");
+             clock.advance(8000);
+             s.markRead("c1");
+             clock.advance(2000);
+         },
+         fiveAndTwo, 5, 2},
         {"missing counts read as 0", [](ReadStateService&, ManualClock&) {}, {{"channel_id", "c1"}}, 0, 0},
         {"fractions are cut",
          [](ReadStateService&, ManualClock&) {},
@@ -274,6 +284,20 @@ TEST_F(ReadStateServiceTest, CountsFollowAnotherUsersMessagesAndTheReadPosition)
     reads.handleReadUpdate("c1");
     EXPECT_EQ(reads.getUnreadCount("c1"), 0);
     EXPECT_EQ(reads.getMentionCount("c1"), 0);
+}
+
+TEST_F(ReadStateServiceTest, MarksInABusyChannelArmNoTimer) {
+    // An open channel is marked read at every message that comes, 20 a second here for longer
+    // than a mark protects: a timer waiting for each mark's end woke the interface thread once
+    // more per message.
+    constexpr int kMarks = 250;
+    for (int i = 0; i < kMarks; ++i) {
+        const int pending = clock.pendingTimers();
+        reads.markRead("c1");
+        ASSERT_EQ(clock.pendingTimers(), pending) << "mark " << i;
+        clock.advance(50);
+    }
+    ASSERT_TRUE(waitUntil([&] { return markReadFrames() == kMarks; }));
 }
 
 TEST_F(ReadStateServiceTest, WithoutASocketMarkReadGoesByRequest) {
