@@ -1,11 +1,15 @@
 #include "core/models/record_reading.h"
 
+#include "core/utils/text/utc_timestamp.h"
+
 #include <QRegularExpression>
 #include <QTimeZone>
 
 namespace belmiq {
 
 std::optional<QDateTime> parseIsoTime(const QString& text) {
+    if (std::optional<QDateTime> written = readUtcTimestamp(text))
+        return written;
     static const QRegularExpression pattern(QStringLiteral(
         R"(^([+-]?\d{4,6})-(\d\d)-(\d\d))"
         R"((?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?\s?(?:([zZ])|([+-])(\d\d)(?::?(\d\d))?)?)?\z)"));

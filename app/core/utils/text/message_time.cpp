@@ -1,8 +1,12 @@
 #include "core/utils/text/message_time.h"
 
+#include "core/utils/text/utc_timestamp.h"
+
 namespace belmiq {
 
 QDateTime parseTimestamp(QString text) {
+    if (const std::optional<QDateTime> written = readUtcTimestamp(text))
+        return *written;
     text = text.trimmed();
     if (text.size() > 10 && text[10] == u' ')
         text[10] = u'T';

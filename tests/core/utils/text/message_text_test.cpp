@@ -79,6 +79,8 @@ TEST(MinuteOfTimestamp, TheSameMinuteInEveryFormAndOffset) {
     EXPECT_EQ(minuteOfTimestamp(QStringLiteral("2024-03-14T10:21:00Z")), *minute + 1);
     EXPECT_EQ(minuteOfTimestamp(QStringLiteral("1969-12-31T23:59:30Z")), -1);
     EXPECT_EQ(minuteOfTimestamp(QStringLiteral("yesterday")), std::nullopt);
+    for (const char* notATime : {"2025-02-29T10:00:00.000Z", "2024-03-14T10:20:60Z", "2024-03-14T1O:20:00Z"})
+        EXPECT_EQ(minuteOfTimestamp(QString::fromLatin1(notATime)), std::nullopt) << notATime;
 }
 
 TEST(CalendarDaysAgo, LaterThenIsNegative) {
