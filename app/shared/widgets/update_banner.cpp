@@ -250,7 +250,12 @@ void UpdateBanner::refresh(const UpdateUiState& state) {
     _dismiss->setVisible(!state.mandatory && state.status != UpdateStatus::installing);
     _progress->setVisible(state.status == UpdateStatus::downloading);
     _spinner->setVisible(state.status == UpdateStatus::installing);
-    if (_shownStatus != state.status) {
+    // A hidden strip leaves its parts as they are and takes its look at once when it shows: each
+    // part's look is a style sheet of its own, which costs a restyle of the part, and the strip is
+    // built hidden at every launch.
+    if (!state.showBanner()) {
+        _shownStatus.reset();
+    } else if (_shownStatus != state.status) {
         const QVariant from = _fill->currentValue();
         const QColor to = containerFor(state.status);
         _fill->stop();

@@ -77,7 +77,6 @@ ServerRail::ServerRail(ReadStateService& readState, QWidget* parent)
 
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     _scroll->viewport()->setAutoFillBackground(false);
     _column->setAutoFillBackground(false);
     _column->setDropArea(_scroll->viewport());
