@@ -41,8 +41,17 @@ QToolButton* barButton(ChatIcon icon, const QString& name, const QString& tipKey
 HomeAppBar::HomeAppBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("home_app_bar"));
     setFixedHeight(kBarHeight);
+}
+
+void HomeAppBar::showEvent(QShowEvent* event) {
+    if (!_title)
+        buildParts();
+    QWidget::showEvent(event);
+}
+
+void HomeAppBar::buildParts() {
     auto* menu = barButton(ChatIcon::menu, QStringLiteral("home_menu_button"), QStringLiteral("home_menu"), this);
-    _title = new QLabel(this);
+    _title = new QLabel(_titleText, this);
     _title->setObjectName(QStringLiteral("home_app_bar_title"));
     QFont font = appFont(16);
     font.setWeight(QFont::DemiBold);
@@ -62,7 +71,10 @@ HomeAppBar::HomeAppBar(QWidget* parent) : QWidget(parent) {
     row->addWidget(_title, 1);
     for (QToolButton* action : {_threads, _pinned, _search, _members})
         row->addWidget(action);
-    setChannelActions(false, false);
+    // Parts made while the bar is on screen show only when told.
+    menu->show();
+    _title->show();
+    showChannelActions();
 
     connect(menu, &QToolButton::clicked, this, &HomeAppBar::menuRequested);
     connect(_threads, &QToolButton::clicked, this, &HomeAppBar::threadsRequested);
@@ -72,13 +84,22 @@ HomeAppBar::HomeAppBar(QWidget* parent) : QWidget(parent) {
 }
 
 void HomeAppBar::setTitle(const QString& title) {
-    _title->setText(title);
+    _titleText = title;
+    if (_title)
+        _title->setText(title);
 }
 
 void HomeAppBar::setChannelActions(bool shown, bool threadsShown) {
-    _threads->setVisible(shown && threadsShown);
+    _channelActionsShown = shown;
+    _threadsShown = threadsShown;
+    if (_title)
+        showChannelActions();
+}
+
+void HomeAppBar::showChannelActions() {
+    _threads->setVisible(_channelActionsShown && _threadsShown);
     for (QToolButton* action : {_pinned, _search, _members})
-        action->setVisible(shown);
+        action->setVisible(_channelActionsShown);
 }
 
 void HomeAppBar::paintEvent(QPaintEvent*) {

@@ -38,16 +38,20 @@ QWidget* buildSyncStrip(QWidget* parent) {
     label->setFont(appFont(12));
     followTextColour(label, &AppColors::textSecondary);
     row->addWidget(label);
-    strip->hide();
     return strip;
 }
 
 } // namespace
 
 HomeFrame::HomeFrame(QWidget* leftPanel, QWidget* centre, QWidget* parent)
-    : QWidget(parent), _leftPanel(leftPanel), _centre(centre), _pages(new QStackedWidget(this)), _body(new QWidget),
-      _appBar(new HomeAppBar), _startDrawer(new SlideDrawer(SlideDrawer::Edge::start, this)),
-      _endDrawer(new SlideDrawer(SlideDrawer::Edge::end, this)), _syncStrip(buildSyncStrip(this)) {
+    : QWidget(parent)
+    , _leftPanel(leftPanel)
+    , _centre(centre)
+    , _pages(new QStackedWidget(this))
+    , _body(new QWidget)
+    , _appBar(new HomeAppBar)
+    , _startDrawer(new SlideDrawer(SlideDrawer::Edge::start, this))
+    , _endDrawer(new SlideDrawer(SlideDrawer::Edge::end, this)) {
     setObjectName(QStringLiteral("home_frame"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -105,6 +109,13 @@ void HomeFrame::setLoadingPage(QWidget* page) {
 }
 
 void HomeFrame::setSyncing(bool syncing) {
+    // Built the first time it shows: most launches never show it, and its parts carry style
+    // sheets of their own, which the first frame would pay for.
+    if (!_syncStrip) {
+        if (!syncing)
+            return;
+        _syncStrip = buildSyncStrip(this);
+    }
     _syncStrip->setVisible(syncing);
     if (syncing) {
         placeSyncStrip();
@@ -164,6 +175,8 @@ void HomeFrame::applyLayout(bool narrow) {
 }
 
 void HomeFrame::placeSyncStrip() {
+    if (!_syncStrip)
+        return;
     _syncStrip->adjustSize();
     _syncStrip->move((width() - _syncStrip->width()) / 2, 8);
 }

@@ -68,7 +68,7 @@ private:
     HomeAppBar* _appBar;
     SlideDrawer* _startDrawer;
     SlideDrawer* _endDrawer;
-    QWidget* _syncStrip;
+    QWidget* _syncStrip = nullptr;
     QPointer<QWidget> _loadingPage;
     bool _narrow = false;
     bool _laidOut = false;
