@@ -7,10 +7,9 @@
 #
 # Each <bin folder> holds a built runner with its app library (bin/ of a build tree, or a copy of
 # one); the launches go round the folders in turn, N each (15 unless told), so that a change in
-# the machine's load touches all alike. Everything runs private to this script: an Xvfb display, a
-# session bus with a keyring on it (where the app keeps its session), a home folder and a
-# devserver on 127.0.0.1 with 50 more servers, as scripts/run.sh starts it. The session is stored
-# once, and one launch of each folder that is not counted lets the app store what it keeps
+# the machine's load touches all alike. Everything runs private to this script
+# (bench/private_desktop.sh: a display, a keyring, a devserver with 50 more servers, a stored
+# session), and one launch of each folder that is not counted lets the app store what it keeps
 # between launches.
 # The devserver and this script's helper come from $BELMIQ_BUILD_DIR (build-test-optimised).
 # Prints one JSON line per launch and the medians per folder.
@@ -31,71 +30,7 @@ for folder in "$@"; do
   [[ -x $folder/belmiq ]] || { echo "no runner in $folder" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-pids=()
-stop() {
-  for pid in "${pids[@]}"; do
-    kill "$pid" 2>/dev/null || true
-  done
-  for pid in "${pids[@]}"; do
-    wait "$pid" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap stop EXIT
-
-export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
-export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
-unset LOCALAPPDATA TEMP WAYLAND_DISPLAY
-
-# The X server picks a free display number itself and writes it once it takes clients.
-Xvfb -displayfd 3 -screen 0 1400x800x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do
-  [[ -s $work/display ]] && break
-  sleep 0.1
-done
-export DISPLAY=:$(tr -d '\n' <"$work/display")
-
-dbus-daemon --session --nofork --address="unix:path=$XDG_RUNTIME_DIR/bus" >"$work/dbus.log" 2>&1 &
-pids+=($!)
-export DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/bus
-for _ in $(seq 100); do
-  [[ -S $XDG_RUNTIME_DIR/bus ]] && break
-  sleep 0.1
-done
-# An unlocked keyring with a default collection, as a desktop session has one (an empty password
-# makes none); it lives in this script's folder and goes with it.
-gnome-keyring-daemon --foreground --unlock --components=secrets <<<bench >"$work/keyring.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
-    string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true' && break
-  sleep 0.1
-done
-
-log=$work/devserver.log
-"$tools/belmiq-devserver" --port 0 --demo-community --media --seed-servers 50 >"$log" 2>&1 &
-pids+=($!)
-url=
-for _ in $(seq 100); do
-  url=$(grep -o 'listening on http://[^ ]*' "$log" | cut -d' ' -f3 || true)
-  [[ -n $url ]] && break
-  sleep 0.1
-done
-[[ -n $url ]] || { echo "the devserver did not start:" >&2; cat "$log" >&2; exit 1; }
-while IFS= read -r setting; do
-  [[ $setting =~ ^[A-Z][A-Z0-9_]*=http://127\.0\.0\.1:[0-9]+(/[^[:space:]]*)?$ ]] || {
-    echo "unexpected setting from the devserver: $setting" >&2
-    exit 1
-  }
-  export "${setting?}"
-done < <(sed -n 's/^setting //p' "$log")
-export GOOGLE_DESKTOP_CLIENT_ID=belmiq-desktop GOOGLE_DESKTOP_CLIENT_SECRET=devserver-desktop-secret
-
-"$tools/belmiq_first_frame" save-session "$url" seed-1
+source bench/private_desktop.sh
 
 # The runner's window opens at (10, 10), 1280 x 720; the parts are in its own coordinates: the
 # rail above the account corner, the column's header with the server's name, its channels.
