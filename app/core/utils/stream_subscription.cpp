@@ -16,7 +16,7 @@ QCoro::Task<> resumeAfter(QCoro::Task<> resumeSignal, StreamSubscription subscri
 } // namespace
 
 void StreamSubscription::State::deliver(std::function<void()> event) {
-    if (cancelled)
+    if (ended())
         return;
     if (pauses > 0) {
         buffered.push_back(std::move(event));
@@ -34,7 +34,7 @@ void StreamSubscription::cancel() {
 }
 
 void StreamSubscription::pause() {
-    if (_state && !_state->cancelled)
+    if (_state && !_state->ended())
         ++_state->pauses;
 }
 
@@ -49,7 +49,7 @@ void StreamSubscription::resume() {
     if (--_state->pauses > 0)
         return;
     // A listener may pause or cancel again while the backlog drains.
-    while (!_state->buffered.empty() && _state->pauses == 0 && !_state->cancelled) {
+    while (!_state->buffered.empty() && _state->pauses == 0 && !_state->ended()) {
         auto event = std::move(_state->buffered.front());
         _state->buffered.erase(_state->buffered.begin());
         event();
@@ -57,11 +57,11 @@ void StreamSubscription::resume() {
 }
 
 bool StreamSubscription::isPaused() const {
-    return _state && !_state->cancelled && _state->pauses > 0;
+    return _state && !_state->ended() && _state->pauses > 0;
 }
 
 bool StreamSubscription::isCancelled() const {
-    return !_state || _state->cancelled;
+    return !_state || _state->ended();
 }
 
 } // namespace belmiq

@@ -39,10 +39,15 @@ private:
 
 struct StreamSubscription::State {
     QMetaObject::Connection connection;
+    // Events buffered while paused must not reach a listener whose context is gone. Watched
+    // through a guard rather than a connection to its destroyed signal, which would stay on a
+    // long-lived context after every cancel, one more for each subscription it ever made.
+    QPointer<QObject> context;
     bool cancelled = false;
     int pauses = 0;
     std::vector<std::function<void()>> buffered;
 
+    bool ended() const { return cancelled || !context; }
     void deliver(std::function<void()> event);
 };
 
@@ -51,16 +56,12 @@ struct StreamSubscription::State {
 template <typename Sender, typename Signal, typename Listener>
 StreamSubscription listen(Sender* sender, Signal signal, QObject* context, Listener listener) {
     auto state = std::make_shared<StreamSubscription::State>();
+    state->context = context;
     state->connection = QObject::connect(
         sender, signal, context,
         [state, listener = std::make_shared<Listener>(std::move(listener))](const auto&... args) {
             state->deliver([listener, event = std::make_tuple(args...)] { std::apply(*listener, event); });
         });
-    // Events buffered while paused must not reach a listener whose context is gone.
-    QObject::connect(context, &QObject::destroyed, [weak = std::weak_ptr(state)] {
-        if (const auto alive = weak.lock())
-            alive->cancelled = true;
-    });
     return StreamSubscription(std::move(state));
 }
 

@@ -1,15 +1,12 @@
+#include "core/utils/clock.h"
 #include "core/utils/composite_stream_subscription.h"
 #include "core/utils/observable_value.h"
 #include "core/utils/stream_subscription.h"
-
-#include "core/utils/clock.h"
 #include "tests/support/mark_when_done.h"
 
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using namespace belmiq;
@@ -62,6 +59,23 @@ TEST(StreamSubscription, EndsWithItsContextBufferedEventsIncluded) {
     subscription.resume();
     emit source.event("b", 2);
     EXPECT_EQ(seen, 0);
+}
+
+// A long-lived context (a service, a column's controller) subscribes again and again; what a
+// cancelled subscription hung on it would pile up for as long as it lives.
+TEST(StreamSubscription, ACancelledOneLeavesNothingOnItsContext) {
+    Source source;
+    QObject context;
+    for (int round = 0; round < 3; ++round) {
+        int seen = 0;
+        auto subscription = listen(&source, &Source::event, &context, [&](const QString&, int) { ++seen; });
+        emit source.event("a", round);
+        EXPECT_EQ(seen, 1);
+        subscription.cancel();
+        // A disconnect that finds nothing to end returns false.
+        EXPECT_FALSE(QObject::disconnect(&source, &Source::event, nullptr, nullptr));
+        EXPECT_FALSE(QObject::disconnect(&context, &QObject::destroyed, nullptr, nullptr));
+    }
 }
 
 TEST(CompositeStreamSubscription, ActsOnEveryInnerSubscription) {
