@@ -364,35 +364,41 @@ CompositeStreamSubscription MessageService::subscribeToMessages(const QString& c
         return listen(socket->on(QString::fromLatin1(type)), &WsEventChannel::event, context, std::move(handle));
     };
     const auto handlers = std::make_shared<MessageEventCallbacks>(std::move(callbacks));
+    // Only the kinds of event a callback is given for: the channel column watches every channel
+    // of the server for new messages alone, hundreds of subscriptions on a large server.
     QList<StreamSubscription> subscriptions;
-    subscriptions << on("new_message", [channelId, handlers](const Json& event) {
-        if (const Json* message = messageOfChannelEvent(event, channelId); message && handlers->onNew)
-            handlers->onNew(*message);
-    });
-    subscriptions << on("message_updated", [channelId, handlers](const Json& event) {
-        if (const Json* message = messageOfChannelEvent(event, channelId); message && handlers->onUpdated)
-            handlers->onUpdated(*message);
-    });
-    subscriptions << on("message_deleted", [channelId, handlers](const Json& event) {
-        if (!handlers->onDeleted || !isEventOfChannel(event, channelId) || !event.contains("message_id"))
-            return;
-        const Json& id = event["message_id"];
-        if (id.is_null())
-            return;
-        handlers->onDeleted(jsonTextForm(id), channelId);
-    });
-    subscriptions << on("messages_purged", [channelId, handlers](const Json& event) {
-        if (!handlers->onPurged || !isEventOfChannel(event, channelId))
-            return;
-        QStringList ids;
-        const auto list = event.find("message_ids");
-        if (list != event.end() && list->is_array())
-            for (const Json& id : *list)
-                if (const QString text = jsonTextForm(id); !text.isEmpty())
-                    ids << text;
-        if (!ids.isEmpty())
-            handlers->onPurged(ids);
-    });
+    if (handlers->onNew)
+        subscriptions << on("new_message", [channelId, handlers](const Json& event) {
+            if (const Json* message = messageOfChannelEvent(event, channelId))
+                handlers->onNew(*message);
+        });
+    if (handlers->onUpdated)
+        subscriptions << on("message_updated", [channelId, handlers](const Json& event) {
+            if (const Json* message = messageOfChannelEvent(event, channelId))
+                handlers->onUpdated(*message);
+        });
+    if (handlers->onDeleted)
+        subscriptions << on("message_deleted", [channelId, handlers](const Json& event) {
+            if (!isEventOfChannel(event, channelId) || !event.contains("message_id"))
+                return;
+            const Json& id = event["message_id"];
+            if (id.is_null())
+                return;
+            handlers->onDeleted(jsonTextForm(id), channelId);
+        });
+    if (handlers->onPurged)
+        subscriptions << on("messages_purged", [channelId, handlers](const Json& event) {
+            if (!isEventOfChannel(event, channelId))
+                return;
+            QStringList ids;
+            const auto list = event.find("message_ids");
+            if (list != event.end() && list->is_array())
+                for (const Json& id : *list)
+                    if (const QString text = jsonTextForm(id); !text.isEmpty())
+                        ids << text;
+            if (!ids.isEmpty())
+                handlers->onPurged(ids);
+        });
     return CompositeStreamSubscription(subscriptions);
 }
 

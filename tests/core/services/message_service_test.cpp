@@ -1,4 +1,5 @@
 #include "core/api/api_exception.h"
+#include "core/api/ws_client.h"
 #include "core/services/message_service.h"
 #include "core/utils/debug_print.h"
 #include "tests/support/community_fixture.h"
@@ -497,6 +498,22 @@ TEST_F(MessageServiceTest, EventsOfOtherChannelsOrOfTheWrongShapeCallNothing) {
         community.events().push(event);
     ASSERT_TRUE(waitUntil([&] { return calls.contains("new last"); }));
     EXPECT_EQ(calls, (QStringList{"purged 7,x5", "deleted 42", "new last"}));
+}
+
+// The channel column subscribes to every channel of a server for new messages alone: each
+// subscription holds on to the socket only for the kinds of event it was given a callback for.
+TEST_F(MessageServiceTest, ASubscriptionListensOnlyToTheKindsItHasCallbacksFor) {
+    QObject view;
+    QStringList created;
+    messages.subscribeToMessages("c1", &view,
+                                 {[&](const Json& m) { created << jsonTextForm(m["id"]); }, {}, {}, {}});
+    WsClient& socket = *config.communityWs();
+    // A disconnect that finds nothing to end returns false.
+    for (const char* kind : {"message_updated", "message_deleted", "messages_purged"})
+        EXPECT_FALSE(QObject::disconnect(socket.on(kind), &WsEventChannel::event, nullptr, nullptr)) << kind;
+    community.events().push({{"type", "new_message"}, {"message", {{"id", "m1"}, {"channel_id", "c1"}}}});
+    ASSERT_TRUE(waitUntil([&] { return !created.isEmpty(); }));
+    EXPECT_EQ(created, QStringList{"m1"});
 }
 
 TEST_F(MessageServiceTest, TypingWithoutAConnectedSocketIsDropped) {
