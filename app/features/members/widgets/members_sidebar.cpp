@@ -14,6 +14,7 @@
 #include "core/theme/follow_palette.h"
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
+#include "core/utils/platform/app_sight.h"
 #include "core/utils/platform/resume_refresh_gate.h"
 #include "core/utils/platform/sighted_poll.h"
 #include "core/utils/spawn.h"
@@ -145,6 +146,8 @@ MembersSidebar::MembersSidebar(MembersSidebarInputs inputs, ServerService& serve
         },
         this);
     _refresh->restart();
+    // After the round's own catch-up, which takes the changes in too when it runs.
+    connect(&AppSight::instance(), &AppSight::inSightChanged, this, &MembersSidebar::onInSightChanged);
     subscribePresence();
     AppResumeRefresh::listen(this, [this] {
         _refresh->restart();
@@ -192,6 +195,7 @@ void MembersSidebar::adopt(const QList<Member>& members) {
 QCoro::Task<> MembersSidebar::loadMembers() {
     StillShown shown(this);
     ++_loadsStarted;
+    _presenceStale = false;
     const quint64 generation = ++_membersGeneration;
     spawn(SupporterLevels::instance().ensure(_inputs.serverId), this,
           QStringLiteral("loading supporter levels"));
@@ -276,14 +280,29 @@ void MembersSidebar::subscribePresence() {
                               [this](const Json&) { onPresence(); });
 }
 
-// A burst of presence events costs one reload, two seconds after its last event.
+// A burst of presence events costs one reload, two seconds after its last event. Out of sight
+// (where the user's own heartbeat comes back as one every half minute) a burst only marks the
+// list stale, for one reload as the window comes back.
 void MembersSidebar::onPresence() {
     ++_presenceEvents;
-    Clock::instance().cancel(_debounceTimer);
+    Clock::instance().cancel(std::exchange(_debounceTimer, 0));
+    if (!AppSight::instance().isInSight()) {
+        _presenceStale = true;
+        return;
+    }
     _debounceTimer = Clock::instance().singleShot(kPresenceDebounceMs, this, [this] {
         _debounceTimer = 0;
         spawn(loadMembers(), this, QStringLiteral("loading members"));
     });
+}
+
+void MembersSidebar::onInSightChanged(bool inSight) {
+    if (!inSight && _debounceTimer) {
+        Clock::instance().cancel(std::exchange(_debounceTimer, 0));
+        _presenceStale = true;
+    } else if (inSight && _presenceStale) {
+        reloadSoon();
+    }
 }
 
 void MembersSidebar::reloadSoon() {

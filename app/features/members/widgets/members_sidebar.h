@@ -53,10 +53,10 @@ struct MemberProfileRequest {
 };
 
 // The members panel beside a community's channel: online people, offline people and bots,
-// kept current from presence events (one reload two seconds after a burst), every 30 s while
-// the app is in sight, on app resume and on new inputs; a private channel lists only the
-// members who may view it. The rows are painted and built lazily, so thousands of members
-// scroll smoothly.
+// kept current from presence events (one reload two seconds after a burst, or as the app comes
+// back in sight), every 30 s while the app is in sight, on app resume and on new inputs; a
+// private channel lists only the members who may view it. The rows are painted and built
+// lazily, so thousands of members scroll smoothly.
 class MembersSidebar : public QWidget {
     Q_OBJECT
 public:
@@ -90,6 +90,7 @@ private:
     QCoro::Task<> loadChannelViewers();
     void subscribePresence();
     void onPresence();
+    void onInSightChanged(bool inSight);
     void adopt(const QList<Member>& members);
     void rebuild();
     const Json* memberById(const QString& userId) const;
@@ -116,6 +117,8 @@ private:
     quint64 _membersGeneration = 0;
     SightedPoll* _refresh;
     int _debounceTimer = 0;
+    // Presence changed while out of sight, and no load has run since.
+    bool _presenceStale = false;
     QPointer<WsClient> _presenceSocket;
     QMetaObject::Connection _presenceSub;
     QMetaObject::Connection _botPresenceSub;

@@ -145,6 +145,37 @@ TEST_P(OpenServerVisibilityTest, TheMountedViewsRoundsWaitForTheWindowAndCatchUp
     EXPECT_TRUE(waitUntil([&] { return memberLoads() > loadsHidden && polls() > pollsHidden; }));
 }
 
+// The user's own heartbeat comes back from the server as a presence event every half minute.
+// Out of sight presence events, and a reload still waiting for a burst to end, wait for the
+// window; one reload takes them in as it returns (briefly away: no resume refresh does it).
+TEST_P(OpenServerVisibilityTest, PresenceOutOfSightReloadsTheMembersOnceAsTheWindowReturns) {
+    ASSERT_TRUE(waitUntil([&] { return membersPanelShown() && memberLoads() >= 1; }));
+    settleRequests();
+    const MembersSidebar& members = *screen->findChild<MembersSidebar*>();
+    const int loadsBefore = memberLoads();
+    const int eventsBefore = members.presenceEventsSeen();
+    const auto presence = [&] {
+        communities[0]->events().push(
+            {{"type", "presence_update"}, {"user_id", "u-ada"}, {"status", "idle"}});
+    };
+
+    presence();
+    ASSERT_TRUE(waitUntil([&] { return members.presenceEventsSeen() == eventsBefore + 1; }));
+    GetParam().leave(host);
+    pass(1'000);
+    presence();
+    ASSERT_TRUE(waitUntil([&] { return members.presenceEventsSeen() == eventsBefore + 2; }));
+    pass(MembersSidebar::kPresenceDebounceMs + 500);
+    static_assert(1'000 + MembersSidebar::kPresenceDebounceMs + 500 < ResumeRefreshGate::kMinHiddenMs);
+    EXPECT_EQ(memberLoads(), loadsBefore) << "no members reload while out of sight";
+
+    GetParam().comeBack(host);
+    EXPECT_TRUE(waitUntil([&] { return memberLoads() == loadsBefore + 1; }))
+        << "the reload as the window returns";
+    pass(MembersSidebar::kPresenceDebounceMs + 500);
+    EXPECT_EQ(memberLoads(), loadsBefore + 1) << "one reload for all of them";
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, OpenServerVisibilityTest, ::testing::ValuesIn(outOfSightWays()), NamedCase());
 
 } // namespace
