@@ -13,8 +13,8 @@
 //   as it arrives on the loopback interface (RFC 3550 jitter; needs CAP_NET_RAW, else -1);
 // - listener_core_percent, listener_packets_per_second: bob's process while both microphones are
 //   silent, in the room, over 10 s, and the audio packets it sends meanwhile; listener_five_*: the
-//   same once three more silent clients joined, and listener_muted_five_*: with bob's microphone
-//   muted in that room.
+//   same once three more silent clients joined, listener_five_settled_*: the same once that room
+//   has been full for 20 s, and listener_muted_five_*: with bob's microphone muted in that room.
 // Needs `pulseaudio` (Debian's package); run alone, the figures are wall-clock times.
 
 #include "bench/sound/private_sound_server.h"
@@ -232,9 +232,15 @@ void BM_VoiceThroughSoundServer(benchmark::State& state) {
                    std::size_t(2 + kQuietGuests.size());
         });
         ListenerCost listenerFive;
+        ListenerCost settledFive;
         ListenerCost mutedFive;
         if (fiveInRoom) {
             listenerFive = listenerCost(*bob, wire);
+            // A listener stays for minutes: once the joins' subscriptions are set and the bubbles
+            // have moved to their new places (several seconds for each newcomer), the room costs
+            // what it costs for the rest of the stay. This window starts 21 s after it filled.
+            runFor(5000);
+            settledFive = listenerCost(*bob, wire);
             bob->command(kMicCommand);
             if (bob->waitForState([](const Json& s) { return inRoom(s) && !micOn(s); }))
                 mutedFive = listenerCost(*bob, wire);
@@ -254,6 +260,8 @@ void BM_VoiceThroughSoundServer(benchmark::State& state) {
         state.counters["listener_packets_per_second"] = listener.packetsPerSecond;
         state.counters["listener_five_core_percent"] = listenerFive.corePercent;
         state.counters["listener_five_packets_per_second"] = listenerFive.packetsPerSecond;
+        state.counters["listener_five_settled_core_percent"] = settledFive.corePercent;
+        state.counters["listener_five_settled_packets_per_second"] = settledFive.packetsPerSecond;
         state.counters["listener_muted_five_core_percent"] = mutedFive.corePercent;
         state.counters["listener_muted_five_packets_per_second"] = mutedFive.packetsPerSecond;
         state.counters["pacing_jitter_ms"] = wire.available() ? pacing.jitterMs : -1;
