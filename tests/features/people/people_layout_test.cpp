@@ -427,6 +427,10 @@ TEST(PeopleGridLayoutTest, ACardShownForSomeoneElseShowsThemAndActsOnThem) {
     auto* madeBefore = new PersonCard(before, {}, {}, &host);
     madeFor->setGeometry(0, 0, again->width(), again->height());
     madeBefore->setGeometry(again->width() + 20, 0, again->width(), again->height());
+    // The shown window takes the keyboard focus into its first card, which then draws its focus
+    // ring; on a slow machine that comes before the pictures do. The host keeps it instead.
+    host.setFocusPolicy(Qt::StrongFocus);
+    host.setFocus();
     host.show();
     const auto picture = [](PersonCard* card) { return card->grab().toImage(); };
     // Painting asks for the pictures; they arrive later and are painted then.
