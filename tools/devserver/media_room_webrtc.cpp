@@ -3,6 +3,7 @@
 #include "rtcweave/native/gst_glue.h"
 #include "rtcweave/native/stopped_sections.h"
 #include "rtcweave/native/webrtc_bin.h"
+#include "tools/devserver/section_numbers.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -146,79 +147,65 @@ void MediaRoomChannel::send(const QByteArray& bytes) {
 
 // ---- forwarding ----
 
-namespace {
-
-// The last sequence number and timestamp a section sent, which a later track in it goes on from.
-struct SectionClock {
-    std::mutex mutex;
-    bool started = false;
-    guint16 sequence = 0;
-    guint32 timestamp = 0;
-};
-
-} // namespace
-
 // One forwarding connection's input: its source element, the SSRC and payload type it announced,
-// and the shift that makes the track's packets go on from the section's last ones.
+// and its place in the numbers of the section it is sent in.
 struct MediaRoomFanout::Target {
     GstElement* source = nullptr;
     guint32 ssrc = 0;
     int payload = 0;
-    std::shared_ptr<SectionClock> clock;
-    bool shifted = false;
-    guint16 sequenceShift = 0;
-    guint32 timestampShift = 0;
-    // The layer of a simulcast track this connection is forwarded (empty: the top one), and
-    // whether it changed since the last packet: another layer's numbers then follow on from the
-    // section's last ones, as another track's do.
-    std::mutex layerMutex;
-    std::string layer;
-    std::atomic<bool> layerChanged{false};
+    std::shared_ptr<SectionNumbers> numbers;
     ~Target() {
         if (source)
             gst_object_unref(source);
     }
 
     void forwardLayer(const std::string& rid) {
-        const std::lock_guard lock(layerMutex);
-        if (layer != rid) {
-            layer = rid;
-            layerChanged = true;
-        }
+        const std::lock_guard lock(_layerMutex);
+        _layer = rid;
     }
-    bool forwards(const std::string& rid, const std::string& top) {
-        const std::lock_guard lock(layerMutex);
-        return rid == (layer.empty() ? top : layer);
+    std::string askedLayer() {
+        const std::lock_guard lock(_layerMutex);
+        return _layer;
     }
 
-    // Rewrites the RTP header's payload type (keeping the marker bit), SSRC, sequence number and timestamp.
-    void restamp(guint8* header) {
+    // The numbers a packet of the layer `rid` (empty: a track in one stream) goes out with, or
+    // none when this connection does not take it. The layer this connection is forwarded (the
+    // top one, `top`, until it asks) is read under the same lock that starts another stream in
+    // the section when the layer changes, so a packet of the old layer still on its way cannot
+    // start it again.
+    std::optional<SectionNumbers::Stamp> stampFor(const guint8* header, const std::string& rid,
+                                                  const std::string& top) {
+        const std::lock_guard lock(_layerMutex);
+        if (!rid.empty() && rid != (_layer.empty() ? top : _layer))
+            return std::nullopt;
+        if (rid != _sentLayer) {
+            _sentLayer = rid;
+            _stream = {};
+        }
         const auto sequence = guint16((header[2] << 8) | header[3]);
         const guint32 timestamp =
             (guint32(header[4]) << 24) | (guint32(header[5]) << 16) | (guint32(header[6]) << 8) | header[7];
-        const std::lock_guard lock(clock->mutex);
-        if (layerChanged.exchange(false))
-            shifted = false;
-        if (!shifted) {
-            shifted = true;
-            if (clock->started) {
-                // A frame's worth of time after the section's last packet.
-                const guint32 frame = payload == kVp8Payload ? 3000 : 960;
-                sequenceShift = guint16(clock->sequence + 1 - sequence);
-                timestampShift = clock->timestamp + frame - timestamp;
-            }
-        }
-        clock->started = true;
-        clock->sequence = guint16(sequence + sequenceShift);
-        clock->timestamp = timestamp + timestampShift;
+        // A frame's worth of time after the section's last packet.
+        const guint32 frame = payload == kVp8Payload ? 3000 : 960;
+        return numbers->stamp(_stream, sequence, timestamp, frame);
+    }
+
+    // Rewrites the RTP header's payload type (keeping the marker bit), SSRC, sequence number and timestamp.
+    void restamp(guint8* header, const SectionNumbers::Stamp& stamp) const {
         header[1] = guint8((header[1] & 0x80) | (payload & 0x7f));
-        header[2] = guint8(clock->sequence >> 8);
-        header[3] = guint8(clock->sequence);
+        header[2] = guint8(stamp.sequence >> 8);
+        header[3] = guint8(stamp.sequence);
         for (int i = 0; i < 4; ++i) {
-            header[4 + i] = guint8(clock->timestamp >> (24 - 8 * i));
+            header[4 + i] = guint8(stamp.timestamp >> (24 - 8 * i));
             header[8 + i] = guint8(ssrc >> (24 - 8 * i));
         }
     }
+
+private:
+    std::mutex _layerMutex;
+    std::string _layer;     // asked for; empty: the top one
+    std::string _sentLayer; // of the stream now forwarded
+    SectionNumbers::Stream _stream;
 };
 
 namespace {
@@ -263,7 +250,7 @@ struct MediaRoomWebrtc::Forwarded {
     GstPad* pad = nullptr;
     guint32 ssrc = 0;
     int payload = 0;
-    std::shared_ptr<SectionClock> clock = std::make_shared<SectionClock>();
+    std::shared_ptr<SectionNumbers> numbers = std::make_shared<SectionNumbers>();
     std::shared_ptr<MediaRoomFanout::Target> target;
     std::shared_ptr<ForwardedTrack> track = std::make_shared<ForwardedTrack>();
     ~Forwarded() {
@@ -354,11 +341,7 @@ void MediaRoomFanout::adoptLayer(const std::shared_ptr<MediaRoomFanout>& layer) 
 }
 
 void MediaRoomFanout::requestKeyFrameFor(Target& target) {
-    std::string rid;
-    {
-        const std::lock_guard lock(target.layerMutex);
-        rid = target.layer;
-    }
+    std::string rid = target.askedLayer();
     if (rid.empty()) {
         const std::lock_guard lock(_mutex);
         rid = _rids.isEmpty() ? std::string() : _rids.last().toStdString();
@@ -432,14 +415,20 @@ void MediaRoomFanout::sendOn(GstBuffer* buffer, const std::string& rid) {
         if (!_rids.isEmpty())
             top = _rids.last().toStdString();
     }
-    for (const std::shared_ptr<Target>& target : targets) {
-        if (!rid.empty() && !target->forwards(rid, top))
-            continue;
+    GstMapInfo read;
+    if (!gst_buffer_map(buffer, &read, GST_MAP_READ))
+        return;
+    std::vector<std::pair<std::shared_ptr<Target>, SectionNumbers::Stamp>> stamped;
+    if (read.size >= 12)
+        for (const std::shared_ptr<Target>& target : targets)
+            if (const std::optional<SectionNumbers::Stamp> stamp = target->stampFor(read.data, rid, top))
+                stamped.emplace_back(target, *stamp);
+    gst_buffer_unmap(buffer, &read);
+    for (const auto& [target, stamp] : stamped) {
         GstBuffer* copy = gst_buffer_copy_deep(buffer);
         GstMapInfo map;
         if (gst_buffer_map(copy, &map, GST_MAP_WRITE)) {
-            if (map.size >= 12)
-                target->restamp(map.data);
+            target->restamp(map.data, stamp);
             gst_buffer_unmap(copy, &map);
         }
         // The forwarding pipeline stamps it with its own clock.
@@ -758,7 +747,7 @@ void MediaRoomWebrtc::addForwardedTrack(const std::shared_ptr<MediaRoomFanout>& 
     section->target->source = static_cast<GstElement*>(gst_object_ref(section->source));
     section->target->ssrc = section->ssrc;
     section->target->payload = section->payload;
-    section->target->clock = section->clock;
+    section->target->numbers = section->numbers;
     {
         const std::lock_guard lock(section->track->mutex);
         section->track->fanout = fanout;
