@@ -71,6 +71,8 @@ struct GridView {
 
     GridView() {
         ImageStore::setInstance(&images);
+        // The app's style sheet and palette, as the boot applies them (the scroll bar's look).
+        applyAppTheme(buildAppTheme(AppColors::palette()));
         auto* column = new QWidget;
         column->setAutoFillBackground(true);
         QPalette palette = column->palette();

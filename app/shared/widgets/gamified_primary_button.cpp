@@ -5,9 +5,11 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/color_math.h"
 #include "shared/widgets/cast_shadow.h"
+#include "shared/widgets/row_bands.h"
 
 #include <QEvent>
 #include <QFocusEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
@@ -106,33 +108,36 @@ void GamifiedPrimaryButton::focusOutEvent(QFocusEvent* event) {
     QPushButton::focusOutEvent(event);
 }
 
-void GamifiedPrimaryButton::paintEvent(QPaintEvent*) {
+void GamifiedPrimaryButton::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(box, AppDecorations::buttonRadius, AppDecorations::buttonRadius);
-    if (_soft) {
-        painter.fillPath(shape, withAlpha(AppColors::primary(), 0.14));
-        painter.setPen(QPen(withAlpha(AppColors::primary(), 0.4), 1));
-        painter.drawPath(shape);
-    } else {
-        QLinearGradient gradient = AppDecorations::primaryButtonGradient();
-        gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
-        painter.fillPath(shape, gradient);
-    }
-    // Hover, press and keyboard focus lighten the face; a button that cannot be pressed does not react.
-    if (isEnabled()) {
-        if (isDown())
-            painter.fillPath(shape, QColor(255, 255, 255, 36));
-        else if (underMouse())
-            painter.fillPath(shape, QColor(255, 255, 255, 20));
-        if (_keyboardFocus) {
-            painter.setPen(QPen(AppColors::primaryLight(), 2));
-            painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), AppDecorations::buttonRadius - 1,
-                                    AppDecorations::buttonRadius - 1);
+    // The rounded face's antialiased corners give each row several spans.
+    paintInRowBands(painter, event->rect(), 12, [&](QPainter& face) {
+        if (_soft) {
+            face.fillPath(shape, withAlpha(AppColors::primary(), 0.14));
+            face.setPen(QPen(withAlpha(AppColors::primary(), 0.4), 1));
+            face.drawPath(shape);
+        } else {
+            QLinearGradient gradient = AppDecorations::primaryButtonGradient();
+            gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+            face.fillPath(shape, gradient);
         }
-    }
+        // Hover, press and keyboard focus lighten the face; a button that cannot be pressed does not react.
+        if (isEnabled()) {
+            if (isDown())
+                face.fillPath(shape, QColor(255, 255, 255, 36));
+            else if (underMouse())
+                face.fillPath(shape, QColor(255, 255, 255, 20));
+            if (_keyboardFocus) {
+                face.setPen(QPen(AppColors::primaryLight(), 2));
+                face.drawRoundedRect(box.adjusted(1, 1, -1, -1), AppDecorations::buttonRadius - 1,
+                                     AppDecorations::buttonRadius - 1);
+            }
+        }
+    });
 
     // The row is laid out left to right and mirrored for right-to-left texts.
     const QRect content = rect().marginsRemoved(_padding);

@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -494,14 +495,29 @@ TEST(PeopleGridLayoutTest, TabFollowsTheCardsOnScreenWhenCardsAreShownAgainForOt
 
 namespace {
 
-// A banner of one game whose cover art is a red picture from the image store.
+// Red and blue bands across, eight pixels each: a cover whose zoom shows.
+QByteArray stripedPng() {
+    QImage image(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixelColor(x, y, y / 8 % 2 ? Qt::blue : Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Banners of games whose cover art comes from the image store: chess a red picture, go a
+// striped one.
 class GameBannerArtTest : public ::testing::Test {
 protected:
     void SetUp() override {
         AppColors::setPalette(paletteFor(AppThemeType::blue, false));
         QFile file(folder.filePath(QStringLiteral("allowlist.json")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(R"({"games": {}, "art": {"chess": "http://127.0.0.1:9/chess.png"}})");
+        file.write(R"({"games": {}, "art": {"chess": "http://127.0.0.1:9/chess.png",)"
+                   R"( "go": "http://127.0.0.1:9/go.png"}})");
         file.close();
         allowlist = std::make_unique<GameAllowlist>(file.fileName());
         GameAllowlist::setInstance(allowlist.get());
@@ -523,11 +539,13 @@ protected:
 
     QTemporaryDir folder;
     std::unique_ptr<GameAllowlist> allowlist;
-    ImageStore images{[](QUrl, qint64) -> QCoro::Task<QByteArray> {
-        co_return belmiq::testing::pngBytes(QSize(64, 64), Qt::red);
+    ImageStore images{[](QUrl url, qint64) -> QCoro::Task<QByteArray> {
+        co_return url.path() == QStringLiteral("/go.png") ? stripedPng()
+                                                          : belmiq::testing::pngBytes(QSize(64, 64), Qt::red);
     }};
     ManualClock clock;
     const QList<Answer> chess{{QStringLiteral("chess"), QStringLiteral("Chess"), 10}};
+    const QList<Answer> go{{QStringLiteral("go"), QStringLiteral("Go"), 10}};
 };
 
 TEST_F(GameBannerArtTest, ACoverThatArrivesFadesInOver150MsAndOneAlreadyThereShowsAtOnce) {
@@ -549,6 +567,74 @@ TEST_F(GameBannerArtTest, ACoverThatArrivesFadesInOver150MsAndOneAlreadyThereSho
     GameBanner second(chess, QStringLiteral("ada"));
     second.resize(300, GameBanner::kHeight);
     EXPECT_EQ(atTop(second), whole) << "a cover in the store at the first paint does not fade";
+}
+
+// The banner keeps what it drew: after each change a card shows what a card made for the new
+// state shows, nothing of the old one.
+TEST_F(GameBannerArtTest, ACardsBannerShowsWhatANewCardWouldAfterEachChange) {
+    Person ada;
+    ada.id = QStringLiteral("u-ada");
+    ada.username = QStringLiteral("ada");
+    ada.answers.games = {Answer{QStringLiteral("draughts"), QStringLiteral("Draughts"), 30},
+                         Answer{QStringLiteral("backgammon"), QStringLiteral("Backgammon"), 10}};
+    Person bob = ada;
+    bob.id = QStringLiteral("u-bob");
+    bob.username = QStringLiteral("bob");
+    bob.answers.games = {Answer{QStringLiteral("backgammon"), QStringLiteral("Backgammon"), 10}};
+    // Only what the banner paints, on nothing.
+    const auto bannerOf = [](PersonCard& card) {
+        QImage image(card.banner()->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        card.banner()->render(&image, {}, {}, QWidget::RenderFlags());
+        return image;
+    };
+    const struct {
+        const char* change;
+        std::function<void(PersonCard&)> apply;
+        Person person;
+        int width;
+        bool light;
+    } cases[] = {
+        {"shown for someone else", [&](PersonCard& card) { card.rebind(bob, {}, {}); }, bob, 352, false},
+        {"made narrower", [](PersonCard& card) { card.resize(300, 480); }, ada, 300, false},
+        {"the palette turned light",
+         [](PersonCard&) { AppColors::setPalette(paletteFor(AppThemeType::blue, true)); }, ada, 352, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        AppColors::setPalette(paletteFor(AppThemeType::blue, false));
+        PersonCard card(ada, {}, {});
+        card.resize(352, 480);
+        card.show();
+        const QImage before = bannerOf(card);
+        c.apply(card);
+        PersonCard fresh(c.person, {}, {});
+        fresh.resize(c.width, 480);
+        fresh.show();
+        const QImage expected = bannerOf(fresh);
+        EXPECT_NE(expected, before) << "the change shows in the banner";
+        EXPECT_EQ(bannerOf(card), expected);
+        // The rounded corner is the card's: the banner leaves it untouched.
+        EXPECT_EQ(qAlpha(expected.pixel(0, 0)), 0);
+        EXPECT_EQ(qAlpha(expected.pixel(c.width / 2, 0)), 255);
+    }
+}
+
+TEST_F(GameBannerArtTest, TheCoverGrowsWhileTheCardIsHoveredAndComesBackAfter) {
+    GameBanner banner(go, QStringLiteral("ada"));
+    banner.resize(300, GameBanner::kHeight);
+    QSignalSpy decoded(&images, &ImageStore::imageReady);
+    banner.grab(); // asks for the cover
+    ASSERT_TRUE(belmiq::testing::waitUntil([&] { return decoded.count() > 0; }));
+    banner.grab(); // the cover starts fading in
+    clock.advance(200);
+    const QImage resting = banner.grab().toImage();
+    banner.setHovered(true);
+    ASSERT_TRUE(belmiq::testing::waitUntil([&] { return banner.artScale() == 1.06; }));
+    EXPECT_NE(banner.grab().toImage(), resting);
+    banner.setHovered(false);
+    ASSERT_TRUE(belmiq::testing::waitUntil([&] { return banner.artScale() == 1.0; }));
+    EXPECT_EQ(banner.grab().toImage(), resting);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "shared/avatar/user_avatar.h"
 #include "shared/utils/clock_animation.h"
 #include "shared/widgets/cached_image.h"
+#include "shared/widgets/row_bands.h"
 
 #include <QEasingCurve>
 #include <QLinearGradient>
@@ -109,9 +110,25 @@ void GameBanner::setGames(const QList<Answer>& games, const QString& displayName
         std::any_of(_segments.cbegin(), _segments.cend(),
                     [](const GameBannerSegment& segment) { return segment.artUrl.has_value(); });
     if (hasArt && !_artArrivals)
-        _artArrivals = connect(&ImageStore::instance(), &ImageStore::imageReady, this, [this] { update(); });
+        _artArrivals = connect(&ImageStore::instance(), &ImageStore::imageReady, this, [this] {
+            if (_artAwaited)
+                redraw();
+        });
     else if (!hasArt && _artArrivals)
         disconnect(std::exchange(_artArrivals, {}));
+    redraw();
+}
+
+void GameBanner::setOutline(const QRegion& outline) {
+    if (outline == _outline)
+        return;
+    _outline = outline;
+    redraw();
+}
+
+void GameBanner::redraw() {
+    // Not dropped here: a fade started while the picture is drawn asks for this.
+    _pictureStale = true;
     update();
 }
 
@@ -123,7 +140,7 @@ void GameBanner::setHovered(bool hovered) {
         _zoom->setEasingCurve(QEasingCurve::OutCubic);
         connect(_zoom, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
             _scale = value.toReal();
-            update();
+            redraw();
         });
     }
     _zoom->stop();
@@ -138,7 +155,7 @@ qreal GameBanner::artOpacity(qsizetype segment, bool loaded) {
         fade.seen = true;
         if (_painted) {
             fade.run = new ClockAnimation(kArtFadeMs, this);
-            connect(fade.run, &ClockAnimation::ticked, this, [this] { update(); });
+            connect(fade.run, &ClockAnimation::ticked, this, [this] { redraw(); });
             fade.run->start();
         }
     }
@@ -148,10 +165,42 @@ qreal GameBanner::artOpacity(qsizetype segment, bool loaded) {
 }
 
 void GameBanner::paintEvent(QPaintEvent*) {
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    const QColor card = AppColors::cardBackground();
+    if (_pictureStale || _picture.size() != pixels || _picture.devicePixelRatio() != ratio ||
+        _pictureCard != card || _pictureLight != AppColors::isLight()) {
+        _pictureStale = false;
+        if (_picture.size() != pixels)
+            _picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        _picture.setDevicePixelRatio(ratio);
+        // Laid on the card's colour, as the card paints it beneath: the antialiased seams
+        // between panels let it through.
+        _picture.fill(card);
+        _pictureCard = card;
+        _pictureLight = AppColors::isLight();
+        _artAwaited = false;
+        QPainter into(&_picture);
+        draw(into);
+        if (!_outline.isEmpty()) {
+            into.setClipRegion(QRegion(rect()).subtracted(_outline));
+            into.setCompositionMode(QPainter::CompositionMode_Source);
+            into.fillRect(rect(), Qt::transparent);
+        }
+    }
+    // Unmasked, the banner paints under a plain rectangle, where the picture is copied in one go.
     QPainter painter(this);
+    painter.drawImage(0, 0, _picture);
+}
+
+void GameBanner::draw(QPainter& painter) {
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal w = width();
     const qreal h = height();
+    // The washes, covers, slanted lines and fade are each as tall as the banner.
+    const auto tall = [&](const std::function<void(QPainter&)>& paint) {
+        paintInRowBands(painter, rect(), 24, paint);
+    };
     const QColor card = AppColors::cardBackground();
     const QList<GameBannerPanel> panels = gameBannerPanels(_segments, w, h);
     QFont labelFont = appFont(9);
@@ -169,30 +218,32 @@ void GameBanner::paintEvent(QPaintEvent*) {
         wash.setColorAt(0, mixedOpaque(card, segment.color, 0.4));
         wash.setColorAt(1, mixedOpaque(card, segment.color, 0.12));
         // Only a cover needs the panel as a clip; the wash alone is the panel filled.
-        painter.fillPath(shape, wash);
-        painter.save();
+        tall([&](QPainter& band) { band.fillPath(shape, wash); });
         qreal artShown = 0;
         if (segment.artUrl) {
-            painter.setClipPath(shape);
             const QSize bound = (bounds.size() * devicePixelRatioF()).toSize();
             ImageRequest request;
             request.url = *segment.artUrl;
             request.decodeBound = bound;
             const std::optional<QImage> art = ImageStore::instance().image(request);
+            _artAwaited = _artAwaited || !art;
             artShown = artOpacity(i, art.has_value());
             if (art) {
-                painter.setOpacity(artShown);
                 const QSizeF cover =
                     QSizeF(art->size()).scaled(bounds.size() * _scale, Qt::KeepAspectRatioByExpanding);
-                painter.drawImage(
-                    QRectF(bounds.center() - QPointF(cover.width() / 2, cover.height() / 2), cover), *art);
                 QLinearGradient veil(bounds.topRight(), bounds.bottomLeft());
                 veil.setColorAt(0, withAlpha(card, 0.34));
                 veil.setColorAt(1, withAlpha(card, 0.66));
-                painter.fillRect(bounds, veil);
+                tall([&](QPainter& band) {
+                    band.setClipPath(shape, Qt::IntersectClip);
+                    band.setOpacity(artShown);
+                    band.drawImage(
+                        QRectF(bounds.center() - QPointF(cover.width() / 2, cover.height() / 2), cover),
+                        *art);
+                    band.fillRect(bounds, veil);
+                });
             }
         }
-        painter.restore();
         // The label stands in for the cover until it has faded in.
         if (artShown < 1 && !segment.label.isEmpty() && panel.labelBox.width() > 0) {
             painter.save();
@@ -210,21 +261,23 @@ void GameBanner::paintEvent(QPaintEvent*) {
         }
     }
     const qreal lean = gameBannerLean(h);
-    painter.setPen(QPen(QColor(0, 0, 0, 0x66), 1.5));
-    qreal before = 0;
-    for (qsizetype i = 0; i < _segments.size(); ++i) {
-        if (i > 0) {
-            const qreal x = w * before;
-            painter.drawLine(QPointF(x + lean, 0), QPointF(x - lean, h));
+    tall([&](QPainter& band) {
+        band.setPen(QPen(QColor(0, 0, 0, 0x66), 1.5));
+        qreal before = 0;
+        for (qsizetype i = 0; i < _segments.size(); ++i) {
+            if (i > 0) {
+                const qreal x = w * before;
+                band.drawLine(QPointF(x + lean, 0), QPointF(x - lean, h));
+            }
+            before += _segments[i].fraction;
         }
-        before += _segments[i].fraction;
-    }
+    });
     QLinearGradient fade(0, 0, 0, h);
     fade.setColorAt(0, withAlpha(card, 0));
     fade.setColorAt(0.3, withAlpha(card, 0.45));
     fade.setColorAt(0.62, card);
     fade.setColorAt(1, card);
-    painter.fillRect(rect(), fade);
+    tall([&](QPainter& band) { band.fillRect(rect(), fade); });
     _painted = true;
 }
 

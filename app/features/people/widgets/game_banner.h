@@ -3,8 +3,10 @@
 #include "core/models/person.h"
 
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QRectF>
+#include <QRegion>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -39,7 +41,9 @@ gameBannerSegments(const QList<Answer>& games, const QString& displayName,
 QList<GameBannerPanel> gameBannerPanels(const QList<GameBannerSegment>& segments, qreal width, qreal height);
 
 // The strip across the top of a person card: the games as slanted panels with their cover art
-// (loaded when painted) and names, fading into the card below.
+// (loaded when painted) and names, fading into the card below. What it draws is kept as one
+// picture until it changes, so the list scrolling over it copies pixels: its tall gradient fills
+// and slanted lines, drawn again on every paint, each went through Qt's worker threads.
 class GameBanner : public QWidget {
 public:
     static constexpr int kHeight = 112;
@@ -52,6 +56,9 @@ public:
     // The cover art grows to 1.06 while the card is hovered.
     void setHovered(bool hovered);
     qreal artScale() const { return _scale; }
+    // The part of the banner that shows, in its own coordinates (the card's rounded top); what
+    // lies outside stays the card's. The whole banner shows while it is empty.
+    void setOutline(const QRegion& outline);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -60,6 +67,10 @@ private:
     // How much of a panel's cover shows, 0 to 1: a cover that arrives after the banner was first
     // painted fades in; one that was there at once shows whole.
     qreal artOpacity(qsizetype segment, bool loaded);
+    // Draws the panels, covers, labels and fade over the card's colour, as the card shows them.
+    void draw(QPainter& painter);
+    // What the banner shows changed: the kept picture is drawn again at the next paint.
+    void redraw();
 
     // A panel's cover: whether it has shown yet, and its fade while it runs.
     struct ArtFade {
@@ -73,6 +84,13 @@ private:
     qreal _scale = 1;
     QVariantAnimation* _zoom = nullptr;
     QMetaObject::Connection _artArrivals;
+    QRegion _outline;
+    QImage _picture;
+    // The card colours the picture was drawn with, and whether a cover it asked for had not arrived.
+    QColor _pictureCard;
+    bool _pictureLight = false;
+    bool _pictureStale = true;
+    bool _artAwaited = false;
 };
 
 } // namespace belmiq

@@ -3,6 +3,7 @@
 #include "core/constants/app_colors.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/follow_palette.h"
+#include "shared/widgets/row_bands.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -49,6 +50,10 @@ QSizeF PeoplePill::size() const {
 void PeoplePill::paint(QPainter& painter, const QRectF& box) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    // The round ends and the glyphs' curves make each of their rows several antialiased spans.
+    const auto inBands = [&](const std::function<void(QPainter&)>& paint) {
+        paintInRowBands(painter, box.toAlignedRect(), 8, paint);
+    };
     const QRectF outer = box.adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = outer.height() / 2;
     painter.setBrush(fill.alpha() > 0 ? QBrush(fill) : QBrush(Qt::NoBrush));
@@ -56,7 +61,7 @@ void PeoplePill::paint(QPainter& painter, const QRectF& box) const {
     if (dashed)
         pen.setDashPattern({4, 3});
     painter.setPen(pen);
-    painter.drawRoundedRect(outer, radius, radius);
+    inBands([&](QPainter& band) { band.drawRoundedRect(outer, radius, radius); });
     QRectF inner =
         box.adjusted(padding.left() + 1, padding.top() + 1, -padding.right() - 1, -padding.bottom() - 1);
     const qreal middle = inner.center().y();
@@ -64,17 +69,21 @@ void PeoplePill::paint(QPainter& painter, const QRectF& box) const {
     if (leadingFacet || leadingGlyph) {
         const QRectF icon(x, middle - leadingSize / 2, leadingSize, leadingSize);
         const QColor tint = leadingColor.isValid() ? leadingColor : text;
-        if (leadingFacet)
-            paintFacetIcon(painter, *leadingFacet, icon, tint);
-        else
-            paintPeopleGlyph(painter, *leadingGlyph, icon, tint);
+        inBands([&](QPainter& band) {
+            if (leadingFacet)
+                paintFacetIcon(band, *leadingFacet, icon, tint);
+            else
+                paintPeopleGlyph(band, *leadingGlyph, icon, tint);
+        });
         x += leadingSize + leadingGap;
     }
     qreal right = inner.right();
     if (trailingGlyph) {
-        paintPeopleGlyph(painter, *trailingGlyph,
-                         QRectF(right - trailingSize, middle - trailingSize / 2, trailingSize, trailingSize),
-                         text);
+        inBands([&](QPainter& band) {
+            paintPeopleGlyph(
+                band, *trailingGlyph,
+                QRectF(right - trailingSize, middle - trailingSize / 2, trailingSize, trailingSize), text);
+        });
         right -= trailingSize + trailingGap;
     }
     painter.setFont(font());

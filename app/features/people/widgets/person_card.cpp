@@ -18,11 +18,13 @@
 #include "shared/widgets/cached_image.h"
 #include "shared/widgets/gamified_primary_button.h"
 #include "shared/widgets/painted_once.h"
+#include "shared/widgets/row_bands.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
@@ -348,12 +350,15 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppColors::isLight() ? QColor(255, 255, 255, 0xD9) : QColor(0, 0, 0, 0xB3));
-        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        // Round ends all the way down: each row is several antialiased spans.
+        paintInRowBands(painter, event->rect(), 8, [this](QPainter& band) {
+            band.setRenderHint(QPainter::Antialiasing);
+            band.setPen(Qt::NoPen);
+            band.setBrush(AppColors::isLight() ? QColor(255, 255, 255, 0xD9) : QColor(0, 0, 0, 0xB3));
+            band.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        });
         _pill.paint(painter, rect());
     }
 
@@ -672,12 +677,14 @@ void PersonCard::place() {
 void PersonCard::resizeEvent(QResizeEvent* event) {
     place();
     // Only the rounded card shows: the banner's top corners follow its edge, which only the
-    // width moves (rows of other heights give the card another height).
+    // width moves (rows of other heights give the card another height). An outline the banner
+    // cuts its picture to, not a widget mask: under a mask's clip region even copying the
+    // picture goes through span fills, which Qt hands to its worker threads once they are tall.
     if (event->oldSize().width() == width())
         return;
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
-    _banner->setMask(
+    _banner->setOutline(
         QRegion(shape.toFillPolygon().toPolygon()).intersected(QRegion(0, 0, width(), GameBanner::kHeight)));
 }
 
