@@ -620,6 +620,20 @@ TEST_F(GameBannerArtTest, ACardsBannerShowsWhatANewCardWouldAfterEachChange) {
     }
 }
 
+TEST_F(GameBannerArtTest, ACardShownAgainShowsItsBannerAsBefore) {
+    Person ada;
+    ada.id = QStringLiteral("u-ada");
+    ada.username = QStringLiteral("ada");
+    ada.answers.games = {Answer{QStringLiteral("draughts"), QStringLiteral("Draughts"), 30}};
+    PersonCard card(ada, {}, {});
+    card.resize(352, 480);
+    card.show();
+    const QImage shown = card.banner()->grab().toImage();
+    card.hide(); // as the grid keeps a card scrolled away
+    card.show();
+    EXPECT_EQ(card.banner()->grab().toImage(), shown);
+}
+
 TEST_F(GameBannerArtTest, TheCoverGrowsWhileTheCardIsHoveredAndComesBackAfter) {
     GameBanner banner(go, QStringLiteral("ada"));
     banner.resize(300, GameBanner::kHeight);

@@ -126,6 +126,10 @@ void GameBanner::setOutline(const QRegion& outline) {
     redraw();
 }
 
+void GameBanner::hideEvent(QHideEvent*) {
+    _picture = QImage();
+}
+
 void GameBanner::redraw() {
     // Not dropped here: a fade started while the picture is drawn asks for this.
     _pictureStale = true;

@@ -62,6 +62,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The picture goes with the banner out of sight: the grid keeps pages of hidden cards.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // How much of a panel's cover shows, 0 to 1: a cover that arrives after the banner was first
