@@ -15,18 +15,24 @@
 //   silent, in the room, over 10 s, and the audio packets it sends meanwhile; listener_five_*: the
 //   same once three more silent clients joined, listener_five_settled_*: the same once that room
 //   has been full for 20 s, and listener_muted_five_*: with bob's microphone muted in that room.
+// BM_VoiceWithTheSdkThroughSoundServer times both ways between one client and the media server's
+// official client SDK on the same stage (below).
 // Needs `pulseaudio` (Debian's package); run alone, the figures are wall-clock times.
 
 #include "bench/sound/private_sound_server.h"
 #include "bench/sound/rtp_pacing.h"
 #include "bench/sound/sound_stage.h"
 #include "rtcweave/native/gst_webrtc_engine.h"
+#include "tests/core/livekit/official_client.h"
 #include "tests/core/livekit/voice_client_commands.h"
 #include "tests/support/wait.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <functional>
+#include <optional>
 #include <unistd.h>
 
 using namespace belmiq;
@@ -54,6 +60,34 @@ double median(std::vector<double> values) {
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// A tone in kBursts bursts of 200 ms, each after a silence long enough for both ends to fall quiet;
+// `tone` turns it on and off. When the silence before the first burst began: an onset counts only
+// after a silence of its own.
+qint64 speakInBursts(const std::function<void(bool)>& tone) {
+    tone(false);
+    const qint64 from = SoundStage::nowNs();
+    runFor(1000);
+    for (int i = 0; i < kBursts; ++i) {
+        tone(true);
+        runFor(200);
+        tone(false);
+        runFor(600);
+    }
+    runFor(500);
+    return from;
+}
+
+// The delays (ms) from each start in `spoken` (monotonic ns) to when `firstHeard` first hears a sound
+// between two monotonic times, for the starts heard within half a second.
+std::vector<double> delaysOf(const std::vector<qint64>& spoken,
+                             const std::function<std::optional<qint64>(qint64, qint64)>& firstHeard) {
+    std::vector<double> delays;
+    for (const qint64 start : spoken)
+        if (const std::optional<qint64> heard = firstHeard(start - 50 * kMs, start + 500 * kMs))
+            delays.push_back(double(*heard - start) / kMs);
+    return delays;
+}
+
 // CPU time of a process so far (all its threads), in ms.
 double processCpuMsOf(qint64 pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -66,18 +100,80 @@ double processCpuMsOf(qint64 pid) {
     return (fields[11].toDouble() + fields[12].toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
-// One client of the room, with the private server's sinks for its speaker and microphone.
-std::unique_ptr<DriverProcess> soundClient(devserver::DevServer& server, const PrivateSoundServer& sound,
-                                           const QString& name) {
-    auto client = launchVoiceClient(server, name,
-                                    {QStringLiteral("BELMIQ_DRIVER_SOUND_SERVER=1"),
-                                     QStringLiteral("PULSE_SERVER=") + sound.address(),
-                                     QStringLiteral("PULSE_SOURCE=%1_mouth.monitor").arg(name),
-                                     QStringLiteral("PULSE_SINK=%1_ear").arg(name)});
-    if (!client->ready() || !client->waitForState(shownForVoice))
-        return nullptr;
-    return client;
-}
+// What a case plays on: a private sound server with a microphone's and a speaker's null sink for
+// each client named, GStreamer in this process for the media double (as the two-client tests start
+// it), the sound stage that plays the tone into ada's microphone (silence into the others') and
+// records it there and at the speakers named, the wire watch, and the devserver with voice channel
+// v1. Clients it boots go before it.
+class SoundRoom {
+public:
+    SoundRoom(const QStringList& clients, const QStringList& recordedSpeakers)
+        : _sound(sinksOf(clients)) {
+        if (!_sound.running()) {
+            _error = _sound.error();
+            return;
+        }
+        qputenv("PULSE_SERVER", _sound.address().toUtf8());
+        _engine.emplace(rtcweave::native::EngineOptions{true, false, 440.0, QStringLiteral("fakesink")});
+        QStringList silentMouths;
+        for (const QString& client : clients)
+            if (client != kSpeaker)
+                silentMouths << client + QStringLiteral("_mouth");
+        QStringList recorded;
+        for (const QString& client : recordedSpeakers)
+            recorded << client + QStringLiteral("_ear");
+        _stage.emplace(kSpeaker + QStringLiteral("_mouth"), 440, silentMouths, recorded);
+        if (!_stage->error().isEmpty()) {
+            _error = _stage->error();
+            return;
+        }
+        if (!_server.listen() || !_server.openDemoCommunity()) {
+            _error = QStringLiteral("the devserver does not start");
+            return;
+        }
+        addVoiceChannel(_server, "v1", "lounge");
+    }
+
+    QString error() const { return _error; }
+    devserver::DevServer& server() { return _server; }
+    SoundStage& stage() { return *_stage; }
+    const LoopbackRtpWatch& wire() const { return _wire; }
+    const MonitorRecording& mouth() const { return _stage->recording(kSpeaker + QStringLiteral("_mouth")); }
+    const MonitorRecording& ear(const QString& client) const {
+        return _stage->recording(client + QStringLiteral("_ear"));
+    }
+
+    // One client of the room, with its speaker and microphone on the private server; null when it
+    // does not come up.
+    std::unique_ptr<DriverProcess> boot(const QString& name) {
+        auto client = launchVoiceClient(_server, name,
+                                        {QStringLiteral("BELMIQ_DRIVER_SOUND_SERVER=1"),
+                                         QStringLiteral("PULSE_SERVER=") + _sound.address(),
+                                         QStringLiteral("PULSE_SOURCE=%1_mouth.monitor").arg(name),
+                                         QStringLiteral("PULSE_SINK=%1_ear").arg(name)});
+        if (!client->ready() || !client->waitForState(shownForVoice))
+            return nullptr;
+        return client;
+    }
+
+    // The one whose microphone carries the tone.
+    static inline const QString kSpeaker = QStringLiteral("ada");
+
+private:
+    static QStringList sinksOf(const QStringList& clients) {
+        QStringList sinks;
+        for (const QString& client : clients)
+            sinks << client + QStringLiteral("_mouth") << client + QStringLiteral("_ear");
+        return sinks;
+    }
+
+    PrivateSoundServer _sound;
+    std::optional<rtcweave::native::GstWebRtcEngine> _engine;
+    std::optional<SoundStage> _stage;
+    const LoopbackRtpWatch _wire;
+    devserver::DevServer _server;
+    QString _error;
+};
 
 struct ListenerCost {
     double corePercent = -1;
@@ -122,38 +218,19 @@ double clickToFirstAudioMs(DriverProcess& bob, const MonitorRecording& ear) {
 }
 
 void BM_VoiceThroughSoundServer(benchmark::State& state) {
-    QStringList sinks{QStringLiteral("ada_mouth"), QStringLiteral("ada_ear"), QStringLiteral("bob_mouth"),
-                      QStringLiteral("bob_ear")};
-    QStringList silentMouths{QStringLiteral("bob_mouth")};
-    for (const QString& guest : kQuietGuests) {
-        sinks << guest + QStringLiteral("_mouth") << guest + QStringLiteral("_ear");
-        silentMouths << guest + QStringLiteral("_mouth");
-    }
-    PrivateSoundServer sound(sinks);
-    if (!sound.running()) {
-        state.SkipWithError(sound.error().toStdString().c_str());
+    QStringList clients{QStringLiteral("ada"), QStringLiteral("bob")};
+    clients << kQuietGuests;
+    SoundRoom room(clients, {QStringLiteral("bob")});
+    if (!room.error().isEmpty()) {
+        state.SkipWithError(room.error().toStdString().c_str());
         return;
     }
-    qputenv("PULSE_SERVER", sound.address().toUtf8());
-    // GStreamer for the media double, as the two-client tests start it.
-    rtcweave::native::GstWebRtcEngine engine(
-        rtcweave::native::EngineOptions{true, false, 440.0, QStringLiteral("fakesink")});
-    SoundStage stage(QStringLiteral("ada_mouth"), 440, silentMouths, {QStringLiteral("bob_ear")});
-    if (!stage.error().isEmpty()) {
-        state.SkipWithError(stage.error().toStdString().c_str());
-        return;
-    }
-    const LoopbackRtpWatch wire;
-    const MonitorRecording& mouth = stage.recording(QStringLiteral("ada_mouth"));
-    const MonitorRecording& ear = stage.recording(QStringLiteral("bob_ear"));
-    devserver::DevServer server;
-    if (!server.listen() || !server.openDemoCommunity()) {
-        state.SkipWithError("the devserver does not start");
-        return;
-    }
-    addVoiceChannel(server, "v1", "lounge");
-    auto ada = soundClient(server, sound, QStringLiteral("ada"));
-    auto bob = soundClient(server, sound, QStringLiteral("bob"));
+    SoundStage& stage = room.stage();
+    const LoopbackRtpWatch& wire = room.wire();
+    const MonitorRecording& mouth = room.mouth();
+    const MonitorRecording& ear = room.ear(QStringLiteral("bob"));
+    auto ada = room.boot(QStringLiteral("ada"));
+    auto bob = room.boot(QStringLiteral("bob"));
     if (!ada || !bob) {
         state.SkipWithError("a client does not boot");
         return;
@@ -189,21 +266,10 @@ void BM_VoiceThroughSoundServer(benchmark::State& state) {
             senderPauses += !sending;
         }
 
-        // Bursts, each after a silence long enough for both ends to fall quiet.
-        stage.setTone(false);
-        runFor(1000);
-        const qint64 burstsFrom = SoundStage::nowNs();
-        for (int i = 0; i < kBursts; ++i) {
-            stage.setTone(true);
-            runFor(200);
-            stage.setTone(false);
-            runFor(600);
-        }
-        runFor(500);
-        std::vector<double> delays;
-        for (const qint64 spoken : mouth.onsets(burstsFrom, SoundStage::nowNs()))
-            if (const std::optional<qint64> heard = ear.firstOnset(spoken - 50 * kMs, spoken + 500 * kMs))
-                delays.push_back(double(*heard - spoken) / kMs);
+        const qint64 burstsFrom = speakInBursts([&](bool on) { stage.setTone(on); });
+        const std::vector<double> delays =
+            delaysOf(mouth.onsets(burstsFrom, SoundStage::nowNs()),
+                     [&](qint64 from, qint64 to) { return ear.firstOnset(from, to); });
 
         // Both microphones silent: what bob's client costs as a listener.
         const ListenerCost listener = listenerCost(*bob, wire);
@@ -221,7 +287,7 @@ void BM_VoiceThroughSoundServer(benchmark::State& state) {
         // A room of five, every microphone silent; then bob's muted.
         std::vector<std::unique_ptr<DriverProcess>> guests;
         for (const QString& guest : kQuietGuests)
-            if (auto client = soundClient(server, sound, guest)) {
+            if (auto client = room.boot(guest)) {
                 client->command(joinCommand("v1"));
                 // Their screens are not read: the machine's time goes to the one measured.
                 client->command(QStringLiteral("reports off"));
@@ -269,6 +335,92 @@ void BM_VoiceThroughSoundServer(benchmark::State& state) {
     }
 }
 
+// The media server's official client SDK (tests/official_client/participant.mjs) and one booted
+// client, ada, in voice channel v1 through the double, timed alike both ways on the wall clock
+// the SDK writes its events with:
+// - sdk_to_belmiq_*: 30 bursts of the SDK's tone, from when each burst's first frame goes to the
+//   SDK's audio source to its onset at ada's speaker (the monitor of "ada_ear");
+// - belmiq_to_sdk_*: 30 bursts played into ada's microphone source, from their onset at its
+//   monitor to the SDK's first loud frame of each;
+// - belmiq_to_sdk_slower_ms: the difference of the medians; pacing_jitter_ms and
+//   pacing_worst_late_ms: how evenly ada's client sent its bursts, on the wire as above.
+// Skipped where Node or the SDK is missing (scripts/deps.sh installs them).
+void BM_VoiceWithTheSdkThroughSoundServer(benchmark::State& state) {
+    if (!QFileInfo(QStringLiteral(BELMIQ_NODE)).isExecutable() || !officialClientInstalled()) {
+        state.SkipWithError("needs Node and the official client SDK (scripts/deps.sh installs them)");
+        return;
+    }
+    SoundRoom room({SoundRoom::kSpeaker}, {SoundRoom::kSpeaker});
+    if (!room.error().isEmpty()) {
+        state.SkipWithError(room.error().toStdString().c_str());
+        return;
+    }
+    const MonitorRecording& mouth = room.mouth();
+    const MonitorRecording& ear = room.ear(SoundRoom::kSpeaker);
+    auto ada = room.boot(SoundRoom::kSpeaker);
+    if (!ada) {
+        state.SkipWithError("ada's client does not boot");
+        return;
+    }
+    ada->command(joinCommand("v1"));
+    if (!ada->waitForState(inRoom)) {
+        state.SkipWithError("ada does not join");
+        return;
+    }
+    OfficialClient sdk;
+    const Json grant = room.server().media().roomGrant(QStringLiteral("channel_v1"), QStringLiteral("sdk"),
+                                                       QStringLiteral("sdk"));
+    sdk.start(QString::fromStdString(grant.value("url", "")),
+              QString::fromStdString(grant.value("token", "")));
+    const auto named = [](const char* name) {
+        return [name](const Json& event) { return event.value("event", "") == name; };
+    };
+    if (!sdk.waitFor(named("joined"), 30000) || !sdk.waitFor(named("subscribed"), 20000)) {
+        state.SkipWithError("the SDK does not join or never receives ada's microphone");
+        return;
+    }
+    // Ada's subscription to the SDK's microphone comes in beside it.
+    runFor(3000);
+
+    for (auto _ : state) {
+        const std::size_t sdkSpokeFrom = sdk.events().size();
+        speakInBursts([&](bool on) {
+            if (on)
+                sdk.send({{"cmd", "burst"}, {"ms", 200}});
+        });
+        std::vector<qint64> sdkSpoke;
+        for (std::size_t i = sdkSpokeFrom; i < sdk.events().size(); ++i)
+            if (named("burstStarted")(sdk.events()[i]))
+                sdkSpoke.push_back(SoundStage::nsOfWallMs(sdk.events()[i].value("at", qint64(0))));
+        const std::vector<double> toBelmiq =
+            delaysOf(sdkSpoke, [&](qint64 from, qint64 to) { return ear.firstOnset(from, to); });
+
+        const std::size_t sdkHeardFrom = sdk.events().size();
+        const qint64 burstsFrom = speakInBursts([&](bool on) { room.stage().setTone(on); });
+        const qint64 burstsTo = SoundStage::nowNs();
+        const auto sdkHeard = [&](qint64 from, qint64 to) -> std::optional<qint64> {
+            for (std::size_t i = sdkHeardFrom; i < sdk.events().size(); ++i)
+                if (named("heard")(sdk.events()[i]))
+                    if (const qint64 at = SoundStage::nsOfWallMs(sdk.events()[i].value("at", qint64(0)));
+                        at >= from && at <= to)
+                        return at;
+            return std::nullopt;
+        };
+        const std::vector<double> toSdk = delaysOf(mouth.onsets(burstsFrom, burstsTo), sdkHeard);
+        const LoopbackRtpWatch::Pacing pacing =
+            room.wire().pacingFrom(LoopbackRtpWatch::portsOf(ada->processId()), burstsFrom, burstsTo);
+
+        state.counters["sdk_to_belmiq_median_ms"] = median(toBelmiq);
+        state.counters["sdk_to_belmiq_bursts_heard"] = double(toBelmiq.size());
+        state.counters["belmiq_to_sdk_median_ms"] = median(toSdk);
+        state.counters["belmiq_to_sdk_bursts_heard"] = double(toSdk.size());
+        if (!toBelmiq.empty() && !toSdk.empty())
+            state.counters["belmiq_to_sdk_slower_ms"] = median(toSdk) - median(toBelmiq);
+        state.counters["pacing_jitter_ms"] = room.wire().available() ? pacing.jitterMs : -1;
+        state.counters["pacing_worst_late_ms"] = room.wire().available() ? pacing.worstLateMs : -1;
+    }
+}
 } // namespace
 
 BENCHMARK(BM_VoiceThroughSoundServer)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_VoiceWithTheSdkThroughSoundServer)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -2,12 +2,14 @@
 // stdout, one JSON object a line. It joins ROOM_URL with ROOM_TOKEN and reports what the SDK sees;
 // commands:
 //   {"cmd": "tone"}                          the published microphone goes from silence to a 440 Hz tone
+//   {"cmd": "burst", "ms"}                   the tone for that long, then silence again
 //   {"cmd": "data", "count", "topic", "reliable"}  that many packets "<topic>:<n>" to everyone
 //   {"cmd": "attributes", "attributes": {...}}
 //   {"cmd": "leave"}
 // Events: joined, participant, published, unpublished, subscribed, heard and quiet (a remote
 // track's audio turned loud, or has been quiet for 200 ms), data, attributes, speakers (who the
-// server says speaks), reconnecting, reconnected, disconnected, toneStarted, error.
+// server says speaks), reconnecting, reconnected, disconnected, toneStarted, burstStarted (as the
+// burst's first frame goes to the SDK's source), error.
 import {
   AudioFrame,
   AudioSource,
@@ -33,6 +35,8 @@ const sourceName = (source) => TrackSource[source] ?? String(source);
 
 const room = new Room();
 let toneFrom = null; // the sample count at which the tone starts
+let toneUntil = Infinity; // and the one at which it ends
+let burstPending = false;
 let samplesSent = 0;
 
 room
@@ -80,8 +84,12 @@ async function speak(source) {
   for (;;) {
     const data = new Int16Array(kFrame);
     for (let i = 0; i < kFrame; ++i, ++samplesSent)
-      if (toneFrom !== null && samplesSent >= toneFrom)
+      if (toneFrom !== null && samplesSent >= toneFrom && samplesSent < toneUntil)
         data[i] = Math.round(16000 * Math.sin((2 * Math.PI * kToneHz * samplesSent) / kRate));
+    if (burstPending) {
+      burstPending = false;
+      say("burstStarted");
+    }
     await source.captureFrame(new AudioFrame(data, kRate, 1, kFrame));
     const ahead = started + (samplesSent / kRate) * 1000 - performance.now();
     if (ahead > 0) await new Promise((resolve) => setTimeout(resolve, ahead));
@@ -92,7 +100,13 @@ async function run(command) {
   switch (command.cmd) {
     case "tone":
       toneFrom = samplesSent;
+      toneUntil = Infinity;
       say("toneStarted");
+      break;
+    case "burst":
+      toneFrom = samplesSent;
+      toneUntil = samplesSent + Math.round((command.ms * kRate) / 1000);
+      burstPending = true;
       break;
     case "data":
       for (let n = 0; n < command.count; ++n)
