@@ -114,7 +114,6 @@
 #include "shared/hats/hat_tints.h"
 #include "shared/widgets/confirm_dialog.h"
 #include "shared/widgets/people_dialog_seams.h"
-#include "shared/widgets/report_dialog.h"
 #include "shared/widgets/window_drop_target.h"
 
 #include <QApplication>
@@ -771,12 +770,6 @@ void HomeScreen::connectCentrePanes() {
             if (share->forwarded)
                 view->sendPipeline().markNextSendForwarded();
         }
-        // A profile's report entry opens the report dialog.
-        PeopleDialogSeams::instance().report = [](QWidget* parent, Json context, QString targetId,
-                                                  QString kind) {
-            spawn(showReportDialog(parent, std::move(context), std::move(targetId), std::move(kind)), parent,
-                  QStringLiteral("reporting"));
-        };
         // A bot command picked on a profile goes into the channel's composer.
         QPointer<MessageInput> input(composer);
         PeopleDialogSeams::instance().insertIntoComposer = [input](QString text) {

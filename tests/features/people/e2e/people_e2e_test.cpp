@@ -2,6 +2,7 @@
 #include "tests/support/signed_in_client.h"
 #include "tools/devserver/dev_server.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using belmiq::Json;
@@ -73,6 +74,15 @@ TEST(PeopleDirectoryE2eTest, ANewUserPicksLanguagesFromTheCatalogueAndListsThems
                state["people"]["result_count"] == "Results: 1";
     })) << ada->state().dump()
         << ada->errors().join(", ").toStdString();
+
+    // Kasia's card offers its actions, the report among them, though no channel was opened yet.
+    ASSERT_TRUE(ada->waitForState([](const Json& state) {
+        for (const Json& card : state["people"]["cards"])
+            if (card["name"] == "person_card_u-90")
+                return card["buttons"].is_array() && std::find(card["buttons"].begin(), card["buttons"].end(),
+                                                               "person_report") != card["buttons"].end();
+        return false;
+    })) << ada->state()["people"].dump();
 
     const std::string id =
         server.auth().accountIdByEmail(QStringLiteral("ada@example.com")).value_or(QString()).toStdString();

@@ -36,6 +36,20 @@ Json readSetup(QWidget& setup) {
             {"status", status ? status->text() : QString()}};
 }
 
+// Each card shown, by its name, with the buttons it offers.
+Json readCards(QWidget& directory) {
+    Json cards = Json::array();
+    for (QWidget* card : directory.findChildren<QWidget*>())
+        if (card->objectName().startsWith(QStringLiteral("person_card_")) && card->isVisible()) {
+            Json buttons = Json::array();
+            for (QAbstractButton* button : card->findChildren<QAbstractButton*>())
+                if (button->isVisible() && !button->objectName().isEmpty())
+                    buttons.push_back(button->objectName());
+            cards.push_back({{"name", card->objectName()}, {"buttons", buttons}});
+        }
+    return cards;
+}
+
 } // namespace
 
 Json readPeopleScreen(QWidget& window) {
@@ -45,7 +59,8 @@ Json readPeopleScreen(QWidget& window) {
     QWidget* setup = shownChild<QWidget>(*directory, QStringLiteral("people_setup"));
     const auto* count = shownChild<QLabel>(*directory, QStringLiteral("people_result_count"));
     return {{"setup", setup ? readSetup(*setup) : Json()},
-            {"result_count", count ? count->text() : QString()}};
+            {"result_count", count ? count->text() : QString()},
+            {"cards", readCards(*directory)}};
 }
 
 } // namespace belmiq::testing
