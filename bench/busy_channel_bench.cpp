@@ -2,6 +2,8 @@
 // reacts after every 4th message and edits after every 6th, and each event comes over the
 // community socket through the chat view's services to the painted list. The devserver and that
 // client run on a thread of their own, so the interface thread's CPU time is the app's alone.
+// BELMIQ_BUSY_SERVER_CPUS moves that thread to cores of its own; the app's path (socket,
+// services, paint) is the same either way.
 // range(0): the messages the channel holds, all of them in the channel's cache when the view
 // opens, as a long session that scrolled far up leaves it (the view opens on its newest window).
 // Per event: wall and interface-thread CPU from the request to the list's paint (median, p99,
@@ -47,6 +49,9 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <optional>
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 using namespace belmiq;
@@ -73,6 +78,25 @@ double residentMb() {
     return fields.size() > 1 ? double(fields[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / 1e6 : 0;
 }
 
+// The cores BELMIQ_BUSY_SERVER_CPUS lists ("9-10", "9,11"), for the server thread: in use the
+// server is another machine, and on the app's cores it takes most of their time, and their
+// caches, from the interface thread. Unset, the server shares the process's cores.
+std::optional<cpu_set_t> serverCores() {
+    const QByteArray listed = qgetenv("BELMIQ_BUSY_SERVER_CPUS");
+    if (listed.isEmpty())
+        return std::nullopt;
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    for (const QByteArray& part : listed.split(',')) {
+        const QList<QByteArray> ends = part.split('-');
+        const int first = ends.first().toInt();
+        const int last = ends.last().toInt();
+        for (int core = first; core <= last && core < CPU_SETSIZE; ++core)
+            CPU_SET(core, &cores);
+    }
+    return cores;
+}
+
 // The core and community servers and the other client, on a thread of their own.
 class ServerThread {
 public:
@@ -80,6 +104,9 @@ public:
         _context.moveToThread(&_thread);
         _thread.start();
         run([this] {
+            // The threads the servers start later inherit these cores.
+            if (const std::optional<cpu_set_t> cores = serverCores())
+                pthread_setaffinity_np(pthread_self(), sizeof(*cores), &*cores);
             core = std::make_unique<devserver::DevServer>();
             community = std::make_unique<devserver::DevServer>(
                 devserver::DevServerOptions{.sharedPathsAsCommunity = true});
