@@ -12,6 +12,8 @@ namespace belmiq {
 
 namespace {
 
+constexpr QStringView kSchemeSeparator = u"://";
+
 const QSet<QString>& reservedLabels() {
     static const QSet<QString> labels = [] {
         const char* names[] = {
@@ -66,6 +68,9 @@ bool isServerLabel(const QString& label) {
 } // namespace
 
 std::optional<QString> findJoinLink(const QString& text) {
+    // Every form the pattern knows has a scheme: most messages have none, and are spared the search.
+    if (!text.contains(kSchemeSeparator))
+        return std::nullopt;
     using ecma_regex::asciiCaseless;
     static const QRegularExpression pattern(QStringLiteral("(?:%2(?:%3)?://[^%1/]+/%4/|%5|%6)[^%1]+")
                                                 .arg(ecma_regex::kSpaceClass.toString(), asciiCaseless(u"http"),
@@ -127,6 +132,8 @@ std::optional<SubdomainLink> parseServerSubdomainLink(const QString& text) {
 }
 
 std::optional<QString> findServerSubdomainLink(const QString& text) {
+    if (!text.contains(kSchemeSeparator))
+        return std::nullopt;
     static const QRegularExpression candidate(
         QStringLiteral("%2(?:%3)?://[^%1<>\"]+")
             .arg(ecma_regex::kSpaceClass.toString(), ecma_regex::asciiCaseless(u"http"), ecma_regex::asciiCaseless(u"s")));

@@ -9,6 +9,11 @@ namespace belmiq {
 QString collapseBlankLines(const QString& text) {
     if (text.isEmpty())
         return text;
+    // One line has no blank lines to fold: it is only trimmed (most messages are one line).
+    if (!text.contains(u'\n') && !text.contains(u'\r')) {
+        const QStringView trimmed = text_chars::trimmed(text);
+        return trimmed.size() == text.size() ? text : trimmed.toString();
+    }
     QString unified = text;
     unified.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
 

@@ -25,6 +25,10 @@ TEST(CollapseBlankLines, FoldsBlankRunsOutsideFences) {
         {"a\n\n\n```\nx  \n\n\n  y\n```  \n\n\nb", "a\n\n```\nx  \n\n\n  y\n```\n\nb"},
         {"  ```js\n  code  \n\n", "```js\n  code"},
         {"```\na  \n\n\nb  ", "```\na  \n\n\nb"},
+        {"one line", "one line"},
+        {" \u3000one line\uFEFF ", "one line"},
+        {"  ```js  ", "```js"},
+        {" \u2009\t", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(collapseBlankLines(c.text), c.expected) << c.text.toStdString();
