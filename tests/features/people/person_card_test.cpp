@@ -100,15 +100,21 @@ TEST(PersonCardTest, SharedAnswersComeFirstAndALongNameIsCutWithTheWholeNameOnHo
     EXPECT_TRUE(card.strip(Facet::interest)->isEmpty()) << "no interests: the empty text";
     EXPECT_TRUE(card.nameToolTip().isEmpty()) << "a short name is not cut";
 
-    Person longName = p;
-    longName.displayName =
-        QStringLiteral("Bartholomew Maximilian Fitzgerald-Montgomery the Third of Lower Wessex");
-    longName.tag = QStringLiteral("0042");
-    PersonCard cut(longName, mine, {});
-    cut.resize(352, 336);
-    cut.show();
-    QApplication::processEvents();
-    EXPECT_EQ(cut.nameToolTip(), *longName.displayName + QStringLiteral(" #0042"));
+    // Words, and one stretch with no place to break (a hyphen before a digit is none), which
+    // would otherwise run past the card's edge on one line.
+    for (const QString& name :
+         {QStringLiteral("Bartholomew Maximilian Fitzgerald-Montgomery the Third of Lower Wessex"),
+          QStringLiteral("16618e9a-7db2-46d6-8406-4987ee8f1c2d-0042-1234-5678-9012")}) {
+        SCOPED_TRACE(name.toStdString());
+        Person longName = p;
+        longName.displayName = name;
+        longName.tag = QStringLiteral("0042");
+        PersonCard cut(longName, mine, {});
+        cut.resize(352, 336);
+        cut.show();
+        QApplication::processEvents();
+        EXPECT_EQ(cut.nameToolTip(), name + QStringLiteral(" #0042"));
+    }
 }
 
 TEST(FacetStripTest, FadesAndArrowsShowOnlyWhereTheRowRunsOn) {

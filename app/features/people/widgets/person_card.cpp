@@ -79,6 +79,10 @@ TwoLines twoLines(const QString& text, const QFont& font, qreal width) {
         return result;
     }
     QTextLayout layout(text, font);
+    // A stretch with no place to break is broken anywhere rather than run past the card's edge.
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
     layout.beginLayout();
     QList<std::pair<int, int>> spans;
     for (;;) {
