@@ -183,9 +183,11 @@ void GameBanner::paintEvent(QPaintEvent*) {
         _picture.fill(card);
         _pictureCard = card;
         _pictureLight = AppColors::isLight();
-        _artAwaited = false;
+        // A cover can arrive while the picture is drawn, inside the store's own call when its
+        // decoding is already done: that arrival draws the picture again too.
+        _artAwaited = true;
         QPainter into(&_picture);
-        draw(into);
+        _artAwaited = draw(into);
         if (!_outline.isEmpty()) {
             into.setClipRegion(QRegion(rect()).subtracted(_outline));
             into.setCompositionMode(QPainter::CompositionMode_Source);
@@ -197,7 +199,7 @@ void GameBanner::paintEvent(QPaintEvent*) {
     painter.drawImage(0, 0, _picture);
 }
 
-void GameBanner::draw(QPainter& painter) {
+bool GameBanner::draw(QPainter& painter) {
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal w = width();
     const qreal h = height();
@@ -207,6 +209,7 @@ void GameBanner::draw(QPainter& painter) {
     };
     const QColor card = AppColors::cardBackground();
     const QList<GameBannerPanel> panels = gameBannerPanels(_segments, w, h);
+    bool awaited = false;
     QFont labelFont = appFont(9);
     labelFont.setWeight(QFont::Bold);
     labelFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
@@ -230,7 +233,7 @@ void GameBanner::draw(QPainter& painter) {
             request.url = *segment.artUrl;
             request.decodeBound = bound;
             const std::optional<QImage> art = ImageStore::instance().image(request);
-            _artAwaited = _artAwaited || !art;
+            awaited = awaited || !art;
             artShown = artOpacity(i, art.has_value());
             if (art) {
                 const QSizeF cover =
@@ -283,6 +286,7 @@ void GameBanner::draw(QPainter& painter) {
     fade.setColorAt(1, card);
     tall([&](QPainter& band) { band.fillRect(rect(), fade); });
     _painted = true;
+    return awaited;
 }
 
 } // namespace belmiq

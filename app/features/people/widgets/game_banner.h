@@ -69,8 +69,9 @@ private:
     // How much of a panel's cover shows, 0 to 1: a cover that arrives after the banner was first
     // painted fades in; one that was there at once shows whole.
     qreal artOpacity(qsizetype segment, bool loaded);
-    // Draws the panels, covers, labels and fade over the card's colour, as the card shows them.
-    void draw(QPainter& painter);
+    // Draws the panels, covers, labels and fade over the card's colour, as the card shows them;
+    // whether a cover it asked for is still to come.
+    bool draw(QPainter& painter);
     // What the banner shows changed: the kept picture is drawn again at the next paint.
     void redraw();
 
