@@ -31,13 +31,10 @@ bool isAudioBase(GstElement* element) {
     return hasProperty(element, "buffer-time") && hasProperty(element, "latency-time");
 }
 
-// A live sink asks by default for 20 ms more latency as time to process what reaches it, which
-// delayed every received sound by as much: what it is handed is played from the sound server's
-// buffer, which is the margin for a late one.
 void setPlayoutBuffer(GstElement* sink) {
     if (isAudioBase(sink))
         g_object_set(sink, "buffer-time", gint64(kPlayoutBufferUs), "latency-time", gint64(kPlayoutSegmentUs),
-                     "processing-deadline", guint64(0), nullptr);
+                     nullptr);
 }
 
 // Gives a sound server's sink its buffer; an autoaudiosink gives it to the sink it picks once it
