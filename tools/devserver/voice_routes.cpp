@@ -144,21 +144,29 @@ void addVoiceRoutes(const RouteContext& c) {
         ++c.community.voice.leaveBeacons;
         return jsonResponse({{"left", seated}});
     });
-    c.http.route("/voice/presence", Method::Get, [c](const QHttpServerRequest& request) {
-        return c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest&) {
-            Json channels = Json::object();
-            Json names = Json::object();
-            for (const Json& channel : c.community.channels.channels) {
-                const QString channelId = textMember(channel, "id");
-                if (!isVisibleVoiceChannel(c, channel, userIdOf(claims)))
-                    continue;
-                names[channelId.toStdString()] = channel.value("name", "");
-                if (Json users = c.community.voice.usersIn(channelId); !users.empty())
-                    channels[channelId.toStdString()] = std::move(users);
-            }
-            return jsonResponse({{"channels", channels}, {"channel_names", names}});
-        });
-    });
+    c.http.route("/voice/presence", Method::Get,
+                 [c](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                     QHttpServerResponse response =
+                         c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest&) {
+                             Json channels = Json::object();
+                             Json names = Json::object();
+                             for (const Json& channel : c.community.channels.channels) {
+                                 const QString channelId = textMember(channel, "id");
+                                 if (!isVisibleVoiceChannel(c, channel, userIdOf(claims)))
+                                     continue;
+                                 names[channelId.toStdString()] = channel.value("name", "");
+                                 if (Json users = c.community.voice.usersIn(channelId); !users.empty())
+                                     channels[channelId.toStdString()] = std::move(users);
+                             }
+                             return jsonResponse({{"channels", channels}, {"channel_names", names}});
+                         });
+                     if (!c.community.voice.holdPresence) {
+                         response.write(std::move(responder));
+                         return;
+                     }
+                     c.community.voice.heldPresence.push_back(HeldAnswer{
+                         std::move(response), std::make_unique<QHttpServerResponder>(std::move(responder))});
+                 });
 }
 
 } // namespace belmiq::devserver

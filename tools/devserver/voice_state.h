@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/devserver/demo_state.h"
+#include "tools/devserver/held_answer.h"
 
 #include <QHash>
 #include <QString>
@@ -22,6 +23,11 @@ struct VoiceState {
     QHash<QString, Seat> seats; // by user id
     // How many leave beacons arrived with a valid token.
     int leaveBeacons = 0;
+    // While set, each read of "/voice/presence" is answered with the presence as it stood when
+    // it was read, but only once a test lets it go (releaseHeldAnswers): a slow answer that the
+    // socket's events overtake.
+    bool holdPresence = false;
+    std::vector<HeldAnswer> heldPresence;
 
     // The entries of the channel's users, sorted by user id.
     Json usersIn(const QString& channelId) const;

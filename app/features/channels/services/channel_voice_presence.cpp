@@ -27,6 +27,7 @@ ChannelVoicePresence::ChannelVoicePresence(VoicePresenceService& service, TokenM
 QCoro::Task<> ChannelVoicePresence::loadInitial() {
     StillShown shown(this);
     const int generation = _generation;
+    const quint64 eventsBefore = _events;
     std::optional<VoicePresenceMap> fetched = co_await _service.fetchPresence();
     if (!shown || !fetched || generation != _generation)
         co_return;
@@ -37,6 +38,7 @@ QCoro::Task<> ChannelVoicePresence::loadInitial() {
         if (list.isEmpty())
             presence.remove(*_selfLeaveChannelId);
     }
+    keepNewerEvents(presence, eventsBefore);
     for (const QList<Json>& list : std::as_const(presence))
         for (const Json& entry : list) {
             const QString userId = voicePresenceText(entry, "user_id");
@@ -59,7 +61,21 @@ void ChannelVoicePresence::subscribe() {
         this, [this](const QString& channelId, const QList<Json>& users) { onUpdate(channelId, users); });
 }
 
+void ChannelVoicePresence::keepNewerEvents(VoicePresenceMap& fetched, quint64 eventsBefore) const {
+    // The server may have read its answer before such an event: someone who joined while the
+    // fetch was on its way would vanish from the column until the next refresh.
+    for (auto event = _lastEventOf.cbegin(); event != _lastEventOf.cend(); ++event) {
+        if (event.value() <= eventsBefore)
+            continue;
+        if (const auto now = _presence.constFind(event.key()); now != _presence.cend())
+            fetched.insert(event.key(), *now);
+        else
+            fetched.remove(event.key());
+    }
+}
+
 void ChannelVoicePresence::onUpdate(const QString& channelId, QList<Json> users) {
+    _lastEventOf.insert(channelId, ++_events);
     stripSelfIfLeaveActive(channelId, users);
     if (users.isEmpty()) {
         _presence.remove(channelId);
@@ -80,6 +96,7 @@ void ChannelVoicePresence::reset() {
     ++_generation;
     _subscription.cancel();
     _presence.clear();
+    _lastEventOf.clear();
     _loaded = false;
     _memberAvatars.clear();
 }

@@ -52,7 +52,8 @@ public:
     const VoicePresenceMap& presence() const { return _presence; }
     const TextMap& memberAvatars() const { return _memberAvatars; }
 
-    // Replaces the map with the server's; a failed fetch changes nothing.
+    // Replaces the map with the server's, but for the channels whose event came while the fetch
+    // was on its way; a failed fetch changes nothing.
     QCoro::Task<> loadInitial();
     // Follows the presence events of the current community socket (again).
     void subscribe();
@@ -77,6 +78,8 @@ private:
     bool stripSelfIfLeaveActive(const QString& channelId, QList<Json>& list);
     QList<Json> seedRemaining(const QString& channelId, const QList<VoiceRoomMember>& room) const;
     void onUpdate(const QString& channelId, QList<Json> users);
+    // Gives the channels whose event came after the `eventsBefore`th their lists of now.
+    void keepNewerEvents(VoicePresenceMap& fetched, quint64 eventsBefore) const;
 
     VoicePresenceService& _service;
     TokenManager& _tokens;
@@ -89,6 +92,8 @@ private:
     std::optional<qint64> _selfLeaveAtMs;
     StreamSubscription _subscription;
     int _generation = 0; // a fetch started before a reset is dropped
+    quint64 _events = 0; // presence events taken since the start
+    QHash<QString, quint64> _lastEventOf; // by channel: the number of its latest event
     bool _loaded = false; // a fetch answered since the last reset
 };
 

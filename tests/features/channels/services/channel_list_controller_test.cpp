@@ -354,6 +354,40 @@ TEST_F(ColumnVoicePresenceTest, TheThirtySecondRefreshReportsOnlyAChange) {
     EXPECT_EQ(lounge(), (QStringList{"a", "b"}));
 }
 
+// A refresh's answer read before a join or a leave whose event came first: the event stands,
+// instead of the column losing the newcomer (or keeping who left) until the next refresh.
+TEST_F(ColumnVoicePresenceTest, AnEventThatOvertakesARefreshIsNotUndoneByItsAnswer) {
+    seat("a");
+    startInLounge({});
+    devserver::VoiceState& voice = community(0).community().voice;
+    voice.holdPresence = true;
+    const auto refreshReadNow = [&] {
+        clock.advance(ChannelListController::kPresenceRefreshMs);
+        EXPECT_TRUE(waitUntil([&] { return voice.heldPresence.size() == 1; }));
+    };
+    const auto answerRefresh = [&] {
+        EXPECT_EQ(devserver::releaseHeldAnswers(voice.heldPresence), 1);
+        EXPECT_TRUE(waitUntil([&] { return config.communityApi()->requestsInFlight() == 0; }));
+    };
+
+    refreshReadNow();
+    seat("b");
+    pushLounge({"a", "b"});
+    answerRefresh();
+    EXPECT_EQ(lounge(), (QStringList{"a", "b"})) << "b joined after the answer was read";
+
+    refreshReadNow();
+    voice.seats.clear();
+    pushLounge({});
+    answerRefresh();
+    EXPECT_FALSE(column->voicePresence().contains("c2")) << "both left after the answer was read";
+
+    voice.holdPresence = false;
+    seat("c");
+    clock.advance(ChannelListController::kPresenceRefreshMs);
+    EXPECT_TRUE(waitUntil([&] { return lounge() == QStringList{"c"}; })) << "a later refresh is taken whole";
+}
+
 TEST_F(ColumnVoicePresenceTest, TheConnectedChannelsPeopleAreReportedOncePerChange) {
     const QString me = QString::fromStdString(ownId());
     seat(me, "https://cdn.example/me.png");
