@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/devserver/demo_state.h"
+#include "tools/devserver/held_answer.h"
 
 #include <QHash>
 #include <QSet>
@@ -16,6 +17,11 @@ struct ReadState {
     QHash<QString, QSet<QString>> mentionsOnlyChannels; // by user id
     QSet<QString> serverMuted;                          // user ids
     QSet<QString> serverMentionsOnly;                   // user ids
+    // While set, each read of a server level ("/server/mute", "/server/mentions-only") is
+    // answered with the level as it stood when it was read, but only once a test lets it go
+    // (releaseHeldAnswers): a slow answer that the user's own change overtakes.
+    bool holdServerLevels = false;
+    std::vector<HeldAnswer> heldServerLevels;
 };
 
 // Whether a message's text calls the user: "@everyone", "@" + the user's id, or "@" + the

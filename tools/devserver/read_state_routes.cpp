@@ -117,11 +117,20 @@ void addChannelLevel(const RouteContext& c, const QString& path, QHash<QString, 
 }
 
 void addServerLevel(const RouteContext& c, const QString& path, const char* key, QSet<QString> ReadState::*set) {
-    c.http.route(QStringLiteral("/server/") + path, Method::Get, [c, key, set](const QHttpServerRequest& request) {
-        return c.api.guarded(request, [&](const Json& claims, const QHttpServerRequest&) {
-            return jsonResponse({{key, (c.community.reads.*set).contains(userIdOf(claims))}});
-        });
-    });
+    c.http.route(QStringLiteral("/server/") + path, Method::Get,
+                 [c, key, set](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                     QHttpServerResponse response = c.api.guarded(request, [&](const Json& claims,
+                                                                               const QHttpServerRequest&) {
+                         return jsonResponse({{key, (c.community.reads.*set).contains(userIdOf(claims))}});
+                     });
+                     ReadState& reads = c.community.reads;
+                     if (!reads.holdServerLevels) {
+                         response.write(std::move(responder));
+                         return;
+                     }
+                     reads.heldServerLevels.push_back(HeldAnswer{
+                         std::move(response), std::make_unique<QHttpServerResponder>(std::move(responder))});
+                 });
     for (const auto& [method, on] : {std::pair{Method::Put, true}, std::pair{Method::Delete, false}})
         c.http.route(QStringLiteral("/server/") + path, method, [c, set, on](const QHttpServerRequest& request) {
             return c.api.guarded(request, [&](const Json& claims, const QHttpServerRequest&) {

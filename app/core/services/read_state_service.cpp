@@ -446,6 +446,7 @@ QCoro::Task<bool> ReadStateService::changeChannelLevel(QString channelId, Channe
 }
 
 QCoro::Task<bool> ReadStateService::changeServerLevel(QString serverKey, ServerLevelChange change) {
+    ++_serverLevelChanges[serverKey];
     const bool wasMuted = _serverMutedCache.contains(serverKey);
     const bool wasMentionsOnly = _serverMentionsOnlyCache.contains(serverKey);
     switch (change) {
@@ -528,10 +529,13 @@ QCoro::Task<> ReadStateService::loadServerFlag(QString serverKey, QString path, 
     if (isPendingServerPlaceholder(serverKey))
         co_return;
     StillShown alive(this);
+    const quint64 changesBefore = _serverLevelChanges.value(serverKey);
     try {
         auto loading = apiFor(serverKey)->get(path);
         const Json answer = co_await loading;
-        if (!alive)
+        // A change the user made meanwhile is newer than what the server read: taking the
+        // answer would show the old level again.
+        if (!alive || _serverLevelChanges.value(serverKey) != changesBefore)
             co_return;
         if (JsonReader(answer).boolean(key))
             set->insert(serverKey);

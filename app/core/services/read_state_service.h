@@ -138,6 +138,7 @@ private:
     QHash<QString, QSet<QString>> _mentionsOnlyCache;
     QSet<QString> _serverMutedCache;
     QSet<QString> _serverMentionsOnlyCache;
+    QHash<QString, quint64> _serverLevelChanges; // by server key: the levels the user changed here
     QHash<QString, QSet<QString>> _markedReadChannels;
     // When each mark's protection ends, in the order of the marks (they all last as long).
     struct ProtectionEnd {

@@ -369,6 +369,26 @@ TEST_F(ReadStateServiceTest, LevelChangesReachTheServer) {
     EXPECT_EQ(requests("GET /server/mute"), asked);
 }
 
+// The server levels are loaded as a session starts: a level the user chooses while that load is
+// on its way stays chosen, though the answer was read before the choice.
+TEST_F(ReadStateServiceTest, AServerLevelChosenWhileItsLoadIsOnItsWayStaysChosen) {
+    const QString key = communityUrl();
+    state().reads.holdServerLevels = true;
+    QCoro::Task<> loading = reads.loadServerMentionsOnlyState(key);
+    ASSERT_TRUE(waitUntil([&] { return state().reads.heldServerLevels.size() == 1; }));
+    state().reads.holdServerLevels = false;
+    EXPECT_TRUE(awaitTask(reads.setServerMentionsOnly(key)));
+    EXPECT_EQ(devserver::releaseHeldAnswers(state().reads.heldServerLevels), 1);
+    awaitTask(std::move(loading));
+    EXPECT_TRUE(reads.isServerMentionsOnly(key));
+
+    awaitTask(reads.loadServerMentionsOnlyState(key));
+    EXPECT_TRUE(reads.isServerMentionsOnly(key)) << "a later load takes the server's answer";
+    state().reads.serverMentionsOnly.clear();
+    awaitTask(reads.loadServerMentionsOnlyState(key));
+    EXPECT_FALSE(reads.isServerMentionsOnly(key));
+}
+
 TEST_F(ReadStateServiceTest, ALevelChangeTheServerRefusesIsRolledBack) {
     DebugPrintCapture output;
     EXPECT_FALSE(awaitTask(reads.muteChannel("nope")));
