@@ -57,6 +57,16 @@ QString requestLabel(const QHttpServerRequest& request) {
     return QString::fromLatin1(method).toUpper() + QLatin1Char(' ') + request.url().path();
 }
 
+void answerOrHold(QHttpServerResponse response, QHttpServerResponder&& responder, bool hold,
+                  std::vector<HeldAnswer>& held) {
+    if (!hold) {
+        response.write(std::move(responder));
+        return;
+    }
+    held.push_back(
+        HeldAnswer{std::move(response), std::make_unique<QHttpServerResponder>(std::move(responder))});
+}
+
 int releaseHeldAnswers(std::vector<HeldAnswer>& held) {
     // Taken out first: a written answer can run code that holds the next one.
     std::vector<HeldAnswer> answers = std::move(held);

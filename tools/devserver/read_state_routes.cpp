@@ -124,12 +124,8 @@ void addServerLevel(const RouteContext& c, const QString& path, const char* key,
                          return jsonResponse({{key, (c.community.reads.*set).contains(userIdOf(claims))}});
                      });
                      ReadState& reads = c.community.reads;
-                     if (!reads.holdServerLevels) {
-                         response.write(std::move(responder));
-                         return;
-                     }
-                     reads.heldServerLevels.push_back(HeldAnswer{
-                         std::move(response), std::make_unique<QHttpServerResponder>(std::move(responder))});
+                     answerOrHold(std::move(response), std::move(responder), reads.holdServerLevels,
+                                  reads.heldServerLevels);
                  });
     for (const auto& [method, on] : {std::pair{Method::Put, true}, std::pair{Method::Delete, false}})
         c.http.route(QStringLiteral("/server/") + path, method, [c, set, on](const QHttpServerRequest& request) {

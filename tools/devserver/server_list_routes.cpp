@@ -74,12 +74,8 @@ void addListRoutes(const RouteContext& c) {
                              seatInOpenCommunity(c.demo, c.community, userIdOf(claims));
                              return jsonResponse(serverListAnswer(c.demo, userIdOf(claims)));
                          });
-                     if (!c.demo.holdServerLists) {
-                         response.write(std::move(responder));
-                         return;
-                     }
-                     c.demo.heldServerLists.push_back(HeldAnswer{
-                         std::move(response), std::make_unique<QHttpServerResponder>(std::move(responder))});
+                     answerOrHold(std::move(response), std::move(responder), c.demo.holdServerLists,
+                                  c.demo.heldServerLists);
                  });
     c.http.route("/me/servers/reorder", Method::Put, [c](const QHttpServerRequest& request) {
         return c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest& reorder) {

@@ -160,12 +160,9 @@ void addVoiceRoutes(const RouteContext& c) {
                              }
                              return jsonResponse({{"channels", channels}, {"channel_names", names}});
                          });
-                     if (!c.community.voice.holdPresence) {
-                         response.write(std::move(responder));
-                         return;
-                     }
-                     c.community.voice.heldPresence.push_back(HeldAnswer{
-                         std::move(response), std::make_unique<QHttpServerResponder>(std::move(responder))});
+                     VoiceState& voice = c.community.voice;
+                     answerOrHold(std::move(response), std::move(responder), voice.holdPresence,
+                                  voice.heldPresence);
                  });
 }
 
