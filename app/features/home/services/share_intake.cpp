@@ -43,6 +43,9 @@ void ShareIntake::start() {
 QCoro::Task<> ShareIntake::maybeHandle() {
     if (_handling || !_inbox.current() || _inbox.current()->isEmpty())
         co_return;
+    // The home can close while its sheet is up; the sheet's end then resumes this after the
+    // intake is gone.
+    QPointer<ShareIntake> self(this);
     _handling = true;
     std::exception_ptr failure;
     try {
@@ -50,10 +53,11 @@ QCoro::Task<> ShareIntake::maybeHandle() {
     } catch (...) {
         failure = std::current_exception();
     }
-    _handling = false;
+    if (self)
+        _handling = false;
     if (failure)
         std::rethrow_exception(failure);
-    if (std::exchange(_arrivedMeanwhile, false))
+    if (self && std::exchange(_arrivedMeanwhile, false))
         co_await maybeHandle();
 }
 

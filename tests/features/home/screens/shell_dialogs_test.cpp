@@ -63,6 +63,14 @@ protected:
         ASSERT_TRUE(row) << key.toStdString();
         QTest::mouseClick(row, Qt::LeftButton);
     }
+    // A click on the row `key` of the share sheet, where the user sees it.
+    static void clickRow(ShareDestinationSheet* sheet, const QString& key) {
+        QTreeWidgetItem* row = sheet->row(key);
+        ASSERT_TRUE(row) << key.toStdString();
+        QTreeWidget* list = sheet->list();
+        list->scrollToItem(row);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
+    }
     ServerAddMenu* openAddMenu() {
         QTest::mouseClick(rail().addServerButton(), Qt::LeftButton);
         return shownWindow<ServerAddMenu>();
@@ -328,7 +336,7 @@ TEST_F(ShellDialogsTest, PicturesOfTheMenusAndDialogs) {
         PendingShareInbox::instance().set(PendingShare{QStringLiteral("a picture of the caves"), {}, false});
         auto* sheet = shownWindow<ShareDestinationSheet>();
         waitUntil([&] { return sheet->isLoaded(); });
-        sheet->row("share_server_s1")->setExpanded(true);
+        clickRow(sheet, "share_server_s1");
         waitUntil([&] { return sheet->row("share_channel_c1") != nullptr; });
         save(sheet, "share_sheet" + theme);
         sheet->reject();
@@ -354,25 +362,41 @@ TEST_F(ShellDialogsTest, AShareGoesToTheChosenChannelsComposerAndOneArrivingMean
 
     // A second share while the sheet is up is not lost with the first.
     inbox.set(PendingShare{QStringLiteral("and this"), {}, false});
-    QTreeWidgetItem* server = sheet->row("share_server_s1");
-    ASSERT_TRUE(server);
-    server->setExpanded(true);
+    clickRow(sheet, "share_server_s1");
     ASSERT_TRUE(waitUntil([&] { return sheet->row("share_channel_c3") != nullptr; }));
     EXPECT_FALSE(sheet->row("share_channel_lounge")) << "voice channels take no share";
-    QTreeWidgetItem* random = sheet->row("share_channel_c3");
-    sheet->list()->itemClicked(random, 0);
+    const QPointer<ShareDestinationSheet> asked(sheet);
+    clickRow(sheet, "share_channel_c3");
 
     ChatView* chat = chatOf("c3");
     ASSERT_NE(chat, nullptr) << "the chosen channel opens";
     EXPECT_TRUE(waitUntil([&] { return composerOf(chat)->toPlainText() == u"look at this"; }))
         << "with the shared text in its composer";
 
+    // The next sheet may take the first one's memory, so the first is known gone by its guard.
+    ASSERT_TRUE(waitUntil([&] { return asked.isNull(); })) << "the chosen share's sheet closes";
     auto* next = shownWindow<ShareDestinationSheet>();
-    ASSERT_TRUE(next && next != sheet) << "the share that waited is asked about next";
+    ASSERT_TRUE(next) << "the share that waited is asked about next";
     EXPECT_EQ(next->findChild<QLabel*>("share_preview")->text(), "and this");
     next->reject();
     EXPECT_TRUE(waitUntil([&] { return !inbox.current(); })) << "dismissing uses the share up";
     EXPECT_EQ(home().state().data().selectedChannel->id, "c3") << "and opens nothing";
+}
+
+TEST_F(ShellDialogsTest, AShareStillBeingAskedAboutWhenTheWindowClosesIsAskedAboutAgainNextTime) {
+    ASSERT_NE(showHome(), nullptr);
+    PendingShareInbox& inbox = PendingShareInbox::instance();
+    inbox.set(PendingShare{QStringLiteral("before the window closed"), {}, false});
+    ASSERT_TRUE(shownWindow<ShareDestinationSheet>());
+    gate.reset();
+    waitUntil([] { return false; }, 50);
+    ASSERT_TRUE(inbox.current()) << "a share nobody chose a place for is not lost";
+
+    ASSERT_NE(showHome(), nullptr);
+    auto* sheet = shownWindow<ShareDestinationSheet>();
+    ASSERT_TRUE(sheet) << "the next window asks about it";
+    EXPECT_EQ(sheet->findChild<QLabel*>("share_preview")->text(), "before the window closed");
+    sheet->reject();
 }
 
 TEST_F(ShellDialogsTest, AForwardToNotesToSelfOnAFreshAccountMakesThatConversationAndCarriesEverything) {
@@ -385,9 +409,9 @@ TEST_F(ShellDialogsTest, AForwardToNotesToSelfOnAFreshAccountMakesThatConversati
     auto* sheet = shownWindow<ShareDestinationSheet>();
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(waitUntil([&] { return sheet->isLoaded(); }));
-    QTreeWidgetItem* self = sheet->row("share_self");
-    ASSERT_TRUE(self) << "core mode, signed in: notes to self, though no such conversation exists yet";
-    sheet->list()->itemClicked(self, 0);
+    ASSERT_TRUE(sheet->row("share_self"))
+        << "core mode, signed in: notes to self, though no such conversation exists yet";
+    clickRow(sheet, "share_self");
     ASSERT_TRUE(waitUntil([&] { return home().state().data().selectedDm.has_value(); }))
         << "the share was not delivered";
     const Conversation notes = *home().state().data().selectedDm;
@@ -419,9 +443,9 @@ TEST_F(ShellDialogsTest, AForwardIntoAChannelCarriesItsFileAndTheForwardedMark) 
     auto* sheet = shownWindow<ShareDestinationSheet>();
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(waitUntil([&] { return sheet->isLoaded(); }));
-    sheet->row("share_server_s1")->setExpanded(true);
+    clickRow(sheet, "share_server_s1");
     ASSERT_TRUE(waitUntil([&] { return sheet->row("share_channel_c3") != nullptr; }));
-    sheet->list()->itemClicked(sheet->row("share_channel_c3"), 0);
+    clickRow(sheet, "share_channel_c3");
     ChatView* chat = chatOf("c3");
     ASSERT_NE(chat, nullptr);
     ASSERT_TRUE(waitUntil([&] {
@@ -448,12 +472,9 @@ TEST_F(ShellDialogsTest, AShareOfTwelveFilesIntoAChannelStagesTheFirstTenAndUplo
     auto* sheet = shownWindow<ShareDestinationSheet>();
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(waitUntil([&] { return sheet->isLoaded(); }));
-    QTreeWidget* list = sheet->list();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(sheet->row("share_server_s1")).center());
+    clickRow(sheet, "share_server_s1");
     ASSERT_TRUE(waitUntil([&] { return sheet->row("share_channel_c3") != nullptr; }));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(sheet->row("share_channel_c3")).center());
+    clickRow(sheet, "share_channel_c3");
     ChatView* chat = chatOf("c3");
     ASSERT_NE(chat, nullptr);
     const auto uploaded = [&] {

@@ -4,6 +4,7 @@
 #include "core/api/ws_client.h"
 #include "core/config/app_mode_controller.h"
 #include "core/services/draft_store.h"
+#include "core/services/pending_share_inbox.h"
 #include "core/utils/pending_network_work.h"
 #include "features/auth/screens/auth_gate.h"
 #include "features/chat/widgets/chat_view.h"
@@ -63,6 +64,7 @@ protected:
         EXPECT_TRUE(waitUntil([] { return PendingNetworkWork::count() == 0; }));
         waitUntil([] { return false; }, 50); // deferred cache writes and deleteLater
         DraftStore::instance().clearAll();
+        PendingShareInbox::instance().clear();
         SoundSink::setInstance(nullptr);
         // The next suites meet the servers and channels this case found, whatever it deleted.
         coreServer().state().servers = keptServers;
