@@ -92,12 +92,8 @@ void addChannelCrud(const RouteContext& c) {
                             visible.push_back(withChannelAccess(channel));
                     return jsonResponse({{"channels", sortedByChannelPosition(std::move(visible))}});
                 });
-            if (!c.community.channels.holdLists) {
-                list.write(std::move(responder));
-                return;
-            }
-            c.community.channels.heldLists.push_back(
-                HeldAnswer{std::move(list), std::make_unique<QHttpServerResponder>(std::move(responder))});
+            answerOrHold(std::move(list), std::move(responder), c.community.channels.holdLists,
+                         c.community.channels.heldLists);
         });
     c.http.route("/channels", Method::Post, [c](const QHttpServerRequest& request) {
         return c.api.guarded(request, [&c](const Json& claims, const QHttpServerRequest& create) {

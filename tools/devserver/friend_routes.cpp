@@ -81,12 +81,8 @@ void addListRoute(const AccountRouteContext& c, const char* path, const char* ke
         QHttpServerResponse response = friendCall(c, request, [&](const QString& me, const QHttpServerRequest&) {
             return jsonResponse({{key, rowsWhere(c, me, [&](const Json& row) { return wanted(row, me); })}});
         });
-        if (!c.account.friends.holdLists) {
-            response.write(std::move(responder));
-            return;
-        }
-        c.account.friends.held.push_back(
-            HeldAnswer{std::move(response), std::make_unique<QHttpServerResponder>(std::move(responder))});
+        answerOrHold(std::move(response), std::move(responder), c.account.friends.holdLists,
+                     c.account.friends.held);
     });
 }
 

@@ -165,12 +165,8 @@ void addMessageSending(const RouteContext& c) {
                         return errorResponse(Status::NotFound, QStringLiteral("channel not found"));
                     return jsonResponse(messagePageOf(c, channelId, QUrlQuery(list.url())));
                 });
-            if (!c.community.messages.holdPages) {
-                page.write(std::move(responder));
-                return;
-            }
-            c.community.messages.heldPages.push_back(
-                HeldAnswer{std::move(page), std::make_unique<QHttpServerResponder>(std::move(responder))});
+            answerOrHold(std::move(page), std::move(responder), c.community.messages.holdPages,
+                         c.community.messages.heldPages);
         });
     // Before "/messages/<arg>", which would take "search" for an id.
     c.http.route("/channels/<arg>/messages/search", Method::Get, [c](const QString& id, const QHttpServerRequest& request) {

@@ -236,12 +236,8 @@ void addHeldRead(const AccountRouteContext& c, const char* path,
     c.http.route(path, Method::Get,
                  [c, handler](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
                      QHttpServerResponse response = peopleCall(c, request, handler);
-                     if (!c.account.people.holdReads) {
-                         response.write(std::move(responder));
-                         return;
-                     }
-                     c.account.people.held.push_back(HeldAnswer{
-                         std::move(response), std::make_unique<QHttpServerResponder>(std::move(responder))});
+                     answerOrHold(std::move(response), std::move(responder), c.account.people.holdReads,
+                                  c.account.people.held);
                  });
 }
 

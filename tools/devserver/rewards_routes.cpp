@@ -362,12 +362,7 @@ void RewardsRoutes::addRoutes(QHttpServer& http) {
                 signedIn(request, [this](const QString& user, const QHttpServerRequest&) {
                     return jsonResponse(shopOf(user.toStdString()));
                 });
-            if (!holdShopLoads) {
-                answer.write(std::move(responder));
-                return;
-            }
-            _heldShopLoads.push_back(
-                HeldAnswer{std::move(answer), std::make_unique<QHttpServerResponder>(std::move(responder))});
+            answerOrHold(std::move(answer), std::move(responder), holdShopLoads, _heldShopLoads);
         });
     http.route("/shop/buy", Method::Post, [this](const QHttpServerRequest& request) {
         return signedIn(request, [this](const QString& userId, const QHttpServerRequest& post) {
