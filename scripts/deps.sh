@@ -10,7 +10,7 @@ packages=(
   qt6-multimedia-dev qt6-httpserver-dev qt6-image-formats-plugins qt6-tools-dev
   libqt6opengl6-dev libgl-dev qt6-qpa-plugins
   qcoro-qt6-dev nlohmann-json3-dev libssl-dev libargon2-dev qtkeychain-qt6-dev
-  libqrencode-dev libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
+  libqrencode-dev libgtest-dev libgmock-dev libbenchmark-dev libicu-dev libharfbuzz-dev
   fonts-inter fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji xvfb xauth openssl
   libx11-dev libxi-dev libxtst-dev qt6-translations-l10n
   # The emoji picker's Unicode catalogue is read from emoji-test.txt at build time.

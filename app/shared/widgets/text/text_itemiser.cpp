@@ -1,0 +1,153 @@
+#include "shared/widgets/text/text_itemiser.h"
+
+#include "shared/widgets/text/bidi_levels.h"
+#include "shared/widgets/text/font_chooser.h"
+
+#include <algorithm>
+
+namespace belmiq {
+
+namespace {
+
+constexpr int kMaxItemLength = 4096;
+
+struct ScriptStretch {
+    int start = 0;
+    QChar::Script script = QChar::Script_Common;
+    char32_t witness = 0; // the character that gave the stretch its script
+};
+
+char32_t codePointAt(QStringView text, int at) {
+    const QChar c = text[at];
+    if (c.isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(c, text[at + 1]);
+    return c.unicode();
+}
+
+int unitsOf(char32_t c) {
+    return QChar::requiresSurrogates(c) ? 2 : 1;
+}
+
+bool isMark(QChar::Category category) {
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+           category == QChar::Mark_Enclosing;
+}
+
+// The stretches of one script, as the text layout finds them.
+std::vector<ScriptStretch> scriptStretches(QStringView text) {
+    std::vector<ScriptStretch> stretches;
+    ScriptStretch current;
+    for (int at = 0; at < text.size();) {
+        const char32_t c = codePointAt(text, at);
+        const QChar::Script script = QChar::script(c);
+        if (script > QChar::Script_Common && script != current.script) {
+            if (current.script <= QChar::Script_Common) {
+                current.script = script;
+                current.witness = c;
+            } else if (!isMark(QChar::category(c))) {
+                stretches.push_back(current);
+                current = {at, script, c};
+            }
+        }
+        at += unitsOf(c);
+    }
+    stretches.push_back(current);
+    return stretches;
+}
+
+// How the layout sets a character apart from its neighbours.
+enum class Separation { none, lineSeparator, alone };
+
+Separation separationOf(char32_t c) {
+    if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+        return Separation::lineSeparator;
+    if (c == QChar::Tabulation)
+        return Separation::alone;
+    return Separation::none;
+}
+
+// The edges of the formats, in order, with what covers each stretch between two of them.
+class FormatPieces {
+public:
+    FormatPieces(const QList<QTextLayout::FormatRange>& formats, int length)
+        : _formats(formats) {
+        for (const QTextLayout::FormatRange& range : formats) {
+            _edges.push_back(std::clamp(range.start, 0, length));
+            _edges.push_back(std::clamp(range.start + range.length, 0, length));
+        }
+        std::sort(_edges.begin(), _edges.end());
+        _edges.erase(std::unique(_edges.begin(), _edges.end()), _edges.end());
+    }
+
+    // Whether a format edge lies at `at` (asked in increasing order).
+    bool edgeAt(int at) {
+        while (_next < _edges.size() && _edges[_next] < at)
+            ++_next;
+        return _next < _edges.size() && _edges[_next] == at;
+    }
+
+    QTextCharFormat formatAt(int at) const {
+        QTextCharFormat merged;
+        for (const QTextLayout::FormatRange& range : _formats) {
+            if (range.start <= at && at < range.start + range.length)
+                merged.merge(range.format);
+        }
+        return merged;
+    }
+
+private:
+    const QList<QTextLayout::FormatRange>& _formats;
+    std::vector<int> _edges;
+    std::size_t _next = 0;
+};
+
+} // namespace
+
+std::vector<TextRun> itemise(QStringView text, const QFont& font,
+                             const QList<QTextLayout::FormatRange>& formats, Qt::LayoutDirection direction) {
+    std::vector<TextRun> runs;
+    if (text.isEmpty())
+        return runs;
+    const std::vector<quint8> levels = bidiLevels(text, direction);
+    const std::vector<ScriptStretch> stretches = scriptStretches(text);
+    FormatPieces pieces(formats, int(text.size()));
+    auto stretch = stretches.begin();
+    ScriptFonts* fonts = nullptr;
+    QTextCharFormat format;
+    QFont runFont = font;
+    int itemStart = 0; // of the layout's item, which a format edge does not end
+    int fontIndex = -1;
+    Separation separation = Separation::none;
+    for (int at = 0; at < text.size();) {
+        const char32_t c = codePointAt(text, at);
+        const Separation own = separationOf(c);
+        bool newItem = at == 0 || levels[std::size_t(at)] != levels[std::size_t(at) - 1] ||
+                       own != separation || own == Separation::alone || at - itemStart >= kMaxItemLength;
+        if (std::next(stretch) != stretches.end() && std::next(stretch)->start == at) {
+            ++stretch;
+            newItem = true;
+        }
+        if (newItem)
+            itemStart = at;
+        const bool formatEdge = pieces.edgeAt(at);
+        if (newItem || formatEdge) {
+            if (formatEdge) {
+                format = pieces.formatAt(at);
+                runFont = format.font().resolve(font);
+            }
+            fonts = &FontChooser::instance().fontsFor(runFont, stretch->script, stretch->witness);
+            fontIndex = -1;
+        }
+        const int ownFont = fonts->fontOf(c, fontIndex);
+        if (newItem || formatEdge || ownFont != fontIndex)
+            runs.push_back({at, 0, fonts->font(ownFont), stretch->script, levels[std::size_t(at)], format});
+        fontIndex = ownFont;
+        separation = own;
+        const int units = unitsOf(c);
+        runs.back().length += units;
+        at += units;
+    }
+    return runs;
+}
+
+} // namespace belmiq
