@@ -3,20 +3,25 @@
 // a change of script every few characters, styled or not), at the message limit of 4,000
 // characters and at four times that, as a server may still send it, and of painting it once into
 // a frame; of painting a message of emoji just under and just past the laid-out length; and of a
-// message with a code block of 40 to 200 lines, as a channel shows them.
+// message with a code block of 40 to 200 lines, as a channel shows them. And, for the paragraph
+// engine of our own that is to replace the text layout, the cost of itemising and shaping the same
+// packed messages with an empty cache of shaped runs and with a warm one.
 
+#include "core/theme/app_fonts.h"
+#include "core/utils/text/emoji_ranges.h"
 #include "core/utils/text/markup_parser.h"
-#include "shared/widgets/paragraph_layout.h"
-
 #include "message_mix.h"
 #include "percentiles.h"
+#include "shared/widgets/paragraph_layout.h"
+#include "shared/widgets/text/shaped_paragraph.h"
+#include "shared/widgets/text_flow.h"
 
 #include <QImage>
 #include <QPainter>
-#include <benchmark/benchmark.h>
-
 #include <array>
+#include <benchmark/benchmark.h>
 #include <functional>
+#include <memory>
 
 using namespace belmiq;
 using namespace belmiq::bench;
@@ -126,6 +131,84 @@ void BM_PaintEmojiAroundTheCut(benchmark::State& state) {
     layOutAndPaint(state, Timed::paint, [&](int) { return text; });
 }
 
+// The text of a packed message's one flow as the paragraph layout hands it to TextFlow and
+// TextFlow to its text layout: runs past the bound as their plain source, inline objects as their
+// slot text, emoji as widened spaces, and no range that only restates the font's size.
+struct FlowText {
+    QString text;
+    QList<QTextLayout::FormatRange> formats;
+};
+
+FlowText flowTextOf(const QString& source, const QFont& font) {
+    const auto runs = parsed(source);
+    constexpr double kFontSize = 15;
+    FlowText flow;
+    for (std::size_t i = 0; i < runs->size(); ++i) {
+        const ParagraphRun& run = (*runs)[i];
+        const TextRange& range = sourceOf(run);
+        if (i == ParagraphLayout::kMaxFormattedRuns || range.end > ParagraphLayout::kMaxLaidOutLength) {
+            const QString tail =
+                source.sliced(range.start)
+                    .first(std::min(source.size(), ParagraphLayout::kMaxLaidOutLength) - range.start);
+            appendStyledText(flow.text, flow.formats, tail, charFormatOf(RunStyle{}, kFontSize));
+            break;
+        }
+        if (const auto* styled = std::get_if<StyledRun>(&run))
+            appendStyledText(flow.text, flow.formats, styled->text, charFormatOf(styled->style, kFontSize));
+        else
+            flow.text += TextFlow::slotText();
+    }
+    flow.formats.removeIf([&](const QTextLayout::FormatRange& range) {
+        return range.format.propertyCount() == 1 && range.format.hasProperty(QTextFormat::FontPointSize) &&
+               range.format.fontPointSize() == font.pointSizeF();
+    });
+    QTextCharFormat widened;
+    widened.setFontLetterSpacingType(QFont::PercentageSpacing);
+    widened.setFontLetterSpacing(300);
+    for (const TextRange& emoji : emojiRanges(flow.text)) {
+        flow.text[emoji.start] = QChar::Nbsp;
+        for (qsizetype i = emoji.start + 1; i < emoji.end; ++i)
+            flow.text[i] = QChar(0x200B);
+        QTextLayout::FormatRange* last = flow.formats.isEmpty() ? nullptr : &flow.formats.last();
+        if (last && last->format == widened && last->start + last->length == emoji.start)
+            last->length += int(emoji.end - emoji.start);
+        else
+            flow.formats.append({int(emoji.start), int(emoji.end - emoji.start), widened});
+    }
+    return flow;
+}
+
+// Itemises and shapes a packed message's text as our own paragraph engine does, with a fresh
+// cache of shaped runs for every iteration (`warm` 0: every distinct run shaped) or one kept from
+// a first shaping (1: what a message costs once its runs were met before). The fonts each
+// character is drawn with are learned before timing starts, as a running app has learned them.
+void BM_ItemiseAndShapePackedMessage(benchmark::State& state) {
+    const Packed& packed = kPacked[std::size_t(state.range(0))];
+    const bool warm = state.range(2) == 1;
+    const QString source = repeatedTo(QString::fromUtf8(packed.piece), int(state.range(1)));
+    const QFont font = appFont(15);
+    const FlowText flow = flowTextOf(source, font);
+    const Qt::LayoutDirection direction = flow.text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    auto shaper = std::make_unique<RunShaper>();
+    const std::size_t runs = shapeParagraph(flow.text, font, flow.formats, direction, *shaper).size();
+    const quint64 distinct = shaper->harfBuzzShapings();
+    Percentiles times;
+    for (auto _ : state) {
+        if (!warm) {
+            state.PauseTiming();
+            shaper = std::make_unique<RunShaper>();
+            state.ResumeTiming();
+        }
+        times.start();
+        benchmark::DoNotOptimize(shapeParagraph(flow.text, font, flow.formats, direction, *shaper));
+        times.stop();
+    }
+    times.report(state);
+    state.SetLabel(packed.name);
+    state.counters["runs"] = double(runs);
+    state.counters["distinct_runs"] = double(distinct);
+}
+
 // The code messages of the channel mix, a different one each time.
 void BM_LayOutCodeMessage(benchmark::State& state) {
     MessageMix mix(20240314);
@@ -140,6 +223,10 @@ void BM_LayOutCodeMessage(benchmark::State& state) {
 BENCHMARK(BM_LayOutPackedMessage)
     ->ArgsProduct({benchmark::CreateDenseRange(0, int(kPacked.size()) - 1, 1), {4000, 16000}})
     ->ArgNames({"kind", "chars"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ItemiseAndShapePackedMessage)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, int(kPacked.size()) - 1, 1), {4000}, {0, 1}})
+    ->ArgNames({"kind", "chars", "warm"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintPackedMessage)
     ->ArgsProduct({benchmark::CreateDenseRange(0, int(kPacked.size()) - 1, 1), {4000}})
