@@ -2,7 +2,6 @@
 
 #include <QGlyphRun>
 #include <QTextLayout>
-#include <algorithm>
 
 namespace belmiq {
 
@@ -14,32 +13,33 @@ bool isJoinControl(char32_t c) {
 
 } // namespace
 
-ScriptFonts::ScriptFonts(QFont font, char32_t witness)
-    : _font(std::move(font))
+ScriptFonts::ScriptFonts(FontChooser& chooser, QFont font, char32_t witness)
+    : _chooser(chooser)
+    , _font(std::move(font))
     , _witness(witness)
     , _script(FontChooser::fontScript(witness ? QChar::script(witness) : QChar::Script_Common))
-    , _fonts{QRawFont::fromFont(_font)} {
+    , _own(chooser.idOf(QRawFont::fromFont(_font))) {
     _ascii.fill(-1);
 }
 
-int ScriptFonts::fontOf(char32_t c, int previous) {
-    if (isJoinControl(c) && previous > 0 && font(previous).supportsCharacter(c))
+FontId ScriptFonts::fontOf(char32_t c, FontId previous) {
+    if (isJoinControl(c) && previous >= 0 && previous != _own && _chooser.font(previous).supportsCharacter(c))
         return previous;
     if (c < _ascii.size()) {
-        qint16& known = _ascii[c];
+        FontId& known = _ascii[c];
         if (known < 0)
-            known = qint16(learn(c));
+            known = learn(c);
         return known;
     }
     const auto known = _learned.constFind(c);
     if (known != _learned.cend())
         return *known;
-    const int index = learn(c);
-    _learned.insert(c, index);
-    return index;
+    const FontId id = learn(c);
+    _learned.insert(c, id);
+    return id;
 }
 
-int ScriptFonts::learn(char32_t c) {
+FontId ScriptFonts::learn(char32_t c) {
     // A character of another script sits after one of this script (and a space, which ends any
     // joiner rule), so the layout gives it this script's fallbacks, as in the run it comes from.
     QString text;
@@ -54,15 +54,7 @@ int ScriptFonts::learn(char32_t c) {
     layout.createLine();
     layout.endLayout();
     const QList<QGlyphRun> runs = layout.glyphRuns(at, int(text.size()) - at);
-    return runs.isEmpty() ? 0 : indexOf(runs.first().rawFont());
-}
-
-int ScriptFonts::indexOf(const QRawFont& font) {
-    const auto known = std::find(_fonts.begin(), _fonts.end(), font);
-    if (known != _fonts.end())
-        return int(known - _fonts.begin());
-    _fonts.push_back(font);
-    return int(_fonts.size()) - 1;
+    return runs.isEmpty() ? _own : _chooser.idOf(runs.first().rawFont());
 }
 
 FontChooser& FontChooser::instance() {
@@ -74,8 +66,18 @@ ScriptFonts& FontChooser::fontsFor(const QFont& font, QChar::Script script, char
     const QChar::Script own = fontScript(script);
     std::shared_ptr<ScriptFonts>& fonts = _byFontAndScript[{font, int(own)}];
     if (!fonts)
-        fonts = std::make_shared<ScriptFonts>(font, own == QChar::Script_Common ? 0 : witness);
+        fonts = std::make_shared<ScriptFonts>(*this, font, own == QChar::Script_Common ? 0 : witness);
     return *fonts;
+}
+
+FontId FontChooser::idOf(const QRawFont& font) {
+    const auto known = _ids.constFind(font);
+    if (known != _ids.cend())
+        return *known;
+    _fonts.push_back(font);
+    const FontId id = FontId(_fonts.size()) - 1;
+    _ids.insert(font, id);
+    return id;
 }
 
 } // namespace belmiq

@@ -1,6 +1,6 @@
 #include "shared/widgets/text/run_shaper.h"
 
-#include <QHash>
+#include <QRawFont>
 #include <QVarLengthArray>
 #include <array>
 #include <cmath>
@@ -85,12 +85,14 @@ private:
     hb_font_t* _font = nullptr;
 };
 
-// The HarfBuzz fonts of the process, one for each raw font met.
-hb_font_t* harfBuzzFontFor(const QRawFont& raw) {
-    static QHash<QRawFont, std::shared_ptr<HarfBuzzFont>> fonts;
-    std::shared_ptr<HarfBuzzFont>& font = fonts[raw];
+// The HarfBuzz fonts of the process, one for each font the chooser met.
+hb_font_t* harfBuzzFontFor(FontId id) {
+    static std::vector<std::unique_ptr<HarfBuzzFont>> fonts;
+    if (std::size_t(id) >= fonts.size())
+        fonts.resize(std::size_t(id) + 1);
+    std::unique_ptr<HarfBuzzFont>& font = fonts[std::size_t(id)];
     if (!font)
-        font = std::make_shared<HarfBuzzFont>(raw);
+        font = std::make_unique<HarfBuzzFont>(FontChooser::instance().font(id));
     return font->font();
 }
 
@@ -118,8 +120,8 @@ RunShaper& RunShaper::instance() {
     return shaper;
 }
 
-std::shared_ptr<const ShapedRun> RunShaper::shape(const QRawFont& font, QChar::Script script,
-                                                  bool rightToLeft, QStringView text) {
+std::shared_ptr<const ShapedRun> RunShaper::shape(FontId font, QChar::Script script, bool rightToLeft,
+                                                  QStringView text) {
     if (auto known = _cache.find({font, script, rightToLeft, text}))
         return known;
     ++_harfBuzzShapings;

@@ -4,7 +4,6 @@
 #include "shared/widgets/text/shaped_run_cache.h"
 
 #include <QChar>
-#include <QRawFont>
 #include <QString>
 #include <memory>
 
@@ -22,7 +21,8 @@ public:
         : _cache(cacheBytes) {}
     static RunShaper& instance();
 
-    std::shared_ptr<const ShapedRun> shape(const QRawFont& font, QChar::Script script, bool rightToLeft,
+    // `font` is one of FontChooser::instance()'s.
+    std::shared_ptr<const ShapedRun> shape(FontId font, QChar::Script script, bool rightToLeft,
                                            QStringView text);
 
     // How many runs were shaped by HarfBuzz (not found in the cache).

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "shared/widgets/text/font_chooser.h"
 #include "shared/widgets/text/shaped_run.h"
 
 #include <QChar>
-#include <QRawFont>
 #include <QString>
 #include <list>
 #include <memory>
@@ -16,14 +16,14 @@ namespace belmiq {
 class ShapedRunCache {
 public:
     struct Key {
-        QRawFont font;
+        FontId font = -1;
         QChar::Script script = QChar::Script_Common;
         bool rightToLeft = false;
         QString text;
     };
     // A key to look up with, which copies no text.
     struct KeyView {
-        const QRawFont& font;
+        FontId font;
         QChar::Script script;
         bool rightToLeft;
         QStringView text;

@@ -4,6 +4,7 @@
 #include "shared/widgets/text/font_chooser.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace belmiq {
 
@@ -66,38 +67,46 @@ Separation separationOf(char32_t c) {
     return Separation::none;
 }
 
-// The edges of the formats, in order, with what covers each stretch between two of them.
+// The stretches between the formats' edges, in order, each with the ranges that cover it merged.
 class FormatPieces {
 public:
-    FormatPieces(const QList<QTextLayout::FormatRange>& formats, int length)
-        : _formats(formats) {
+    FormatPieces(const QList<QTextLayout::FormatRange>& formats, int length) {
+        std::vector<int> edges;
         for (const QTextLayout::FormatRange& range : formats) {
-            _edges.push_back(std::clamp(range.start, 0, length));
-            _edges.push_back(std::clamp(range.start + range.length, 0, length));
+            edges.push_back(std::clamp(range.start, 0, length));
+            edges.push_back(std::clamp(range.start + range.length, 0, length));
         }
-        std::sort(_edges.begin(), _edges.end());
-        _edges.erase(std::unique(_edges.begin(), _edges.end()), _edges.end());
+        std::sort(edges.begin(), edges.end());
+        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+        std::vector<int> byStart(std::size_t(formats.size()));
+        std::iota(byStart.begin(), byStart.end(), 0);
+        std::stable_sort(byStart.begin(), byStart.end(),
+                         [&](int a, int b) { return formats[a].start < formats[b].start; });
+        // The ranges covering the piece being made, in their given order, for later ones to win.
+        std::vector<int> covering;
+        auto next = byStart.begin();
+        for (const int edge : edges) {
+            std::erase_if(covering, [&](int i) { return formats[i].start + formats[i].length <= edge; });
+            for (; next != byStart.end() && formats[*next].start <= edge; ++next) {
+                if (formats[*next].start + formats[*next].length > edge)
+                    covering.insert(std::upper_bound(covering.begin(), covering.end(), *next), *next);
+            }
+            QTextCharFormat merged;
+            for (const int i : covering)
+                merged.merge(formats[i].format);
+            _pieces.push_back({edge, merged});
+        }
     }
 
-    // Whether a format edge lies at `at` (asked in increasing order).
-    bool edgeAt(int at) {
-        while (_next < _edges.size() && _edges[_next] < at)
+    // The format of the piece starting at `at` when one does (asked in increasing order).
+    const QTextCharFormat* pieceAt(int at) {
+        while (_next < _pieces.size() && _pieces[_next].first < at)
             ++_next;
-        return _next < _edges.size() && _edges[_next] == at;
-    }
-
-    QTextCharFormat formatAt(int at) const {
-        QTextCharFormat merged;
-        for (const QTextLayout::FormatRange& range : _formats) {
-            if (range.start <= at && at < range.start + range.length)
-                merged.merge(range.format);
-        }
-        return merged;
+        return _next < _pieces.size() && _pieces[_next].first == at ? &_pieces[_next].second : nullptr;
     }
 
 private:
-    const QList<QTextLayout::FormatRange>& _formats;
-    std::vector<int> _edges;
+    std::vector<std::pair<int, QTextCharFormat>> _pieces;
     std::size_t _next = 0;
 };
 
@@ -116,7 +125,7 @@ std::vector<TextRun> itemise(QStringView text, const QFont& font,
     QTextCharFormat format;
     QFont runFont = font;
     int itemStart = 0; // of the layout's item, which a format edge does not end
-    int fontIndex = -1;
+    FontId fontIndex = -1;
     Separation separation = Separation::none;
     for (int at = 0; at < text.size();) {
         const char32_t c = codePointAt(text, at);
@@ -129,18 +138,19 @@ std::vector<TextRun> itemise(QStringView text, const QFont& font,
         }
         if (newItem)
             itemStart = at;
-        const bool formatEdge = pieces.edgeAt(at);
+        const QTextCharFormat* piece = pieces.pieceAt(at);
+        const bool formatEdge = piece != nullptr;
         if (newItem || formatEdge) {
             if (formatEdge) {
-                format = pieces.formatAt(at);
+                format = *piece;
                 runFont = format.font().resolve(font);
             }
             fonts = &FontChooser::instance().fontsFor(runFont, stretch->script, stretch->witness);
             fontIndex = -1;
         }
-        const int ownFont = fonts->fontOf(c, fontIndex);
+        const FontId ownFont = fonts->fontOf(c, fontIndex);
         if (newItem || formatEdge || ownFont != fontIndex)
-            runs.push_back({at, 0, fonts->font(ownFont), stretch->script, levels[std::size_t(at)], format});
+            runs.push_back({at, 0, ownFont, stretch->script, levels[std::size_t(at)], format});
         fontIndex = ownFont;
         separation = own;
         const int units = unitsOf(c);

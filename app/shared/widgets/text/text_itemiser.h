@@ -1,9 +1,10 @@
 #pragma once
 
+#include "shared/widgets/text/font_chooser.h"
+
 #include <QChar>
 #include <QFont>
 #include <QList>
-#include <QRawFont>
 #include <QString>
 #include <QTextCharFormat>
 #include <QTextLayout>
@@ -16,7 +17,7 @@ namespace belmiq {
 struct TextRun {
     int start = 0; // in UTF-16 units
     int length = 0;
-    QRawFont font;
+    FontId font = -1; // of FontChooser::instance()
     QChar::Script script = QChar::Script_Common;
     quint8 bidiLevel = 0;
     QTextCharFormat format; // the ranges that cover it, merged

@@ -50,8 +50,10 @@ TEST_P(FontChooserMatchesQt, DrawsEachCharacterInQtsFont) {
         ASSERT_NE(run, runs.end());
         const QRawFont drawn = test::qtFontAt(*qt, at, units);
         if (drawn.isValid()) {
-            EXPECT_EQ(run->font, drawn) << "at " << at << ": ours " << run->font.familyName().toStdString()
-                                        << ", Qt's " << drawn.familyName().toStdString();
+            EXPECT_EQ(FontChooser::instance().font(run->font), drawn)
+                << "at " << at << ": ours "
+                << FontChooser::instance().font(run->font).familyName().toStdString() << ", Qt's "
+                << drawn.familyName().toStdString();
         }
         at += units;
     }

@@ -105,8 +105,8 @@ TEST_P(RunShaperMatchesQt, GivesQtsGlyphsAndAdvances) {
 
 TEST(RunShaperCache, ShapesARunOnceAndTellsDirectionsAndFontsApart) {
     RunShaper shaper;
-    const QRawFont regular = QRawFont::fromFont(appFont(15));
-    const QRawFont bold = QRawFont::fromFont(test::boldAppFont());
+    const FontId regular = FontChooser::instance().idOf(QRawFont::fromFont(appFont(15)));
+    const FontId bold = FontChooser::instance().idOf(QRawFont::fromFont(test::boldAppFont()));
     const auto first = shaper.shape(regular, QChar::Script_Latin, false, u"Wave");
     EXPECT_EQ(shaper.harfBuzzShapings(), 1u);
     const auto again =
@@ -122,7 +122,7 @@ TEST(RunShaperCache, ShapesARunOnceAndTellsDirectionsAndFontsApart) {
 TEST(RunShaperCache, StaysWithinItsBoundDroppingTheLeastRecentlyUsed) {
     constexpr std::size_t kBound = 8 * 1024;
     RunShaper shaper(kBound);
-    const QRawFont font = QRawFont::fromFont(appFont(15));
+    const FontId font = FontChooser::instance().idOf(QRawFont::fromFont(appFont(15)));
     const auto word = [](int i) { return QStringLiteral("word%1").arg(i); };
     shaper.shape(font, QChar::Script_Latin, false, word(0));
     for (int i = 1; i < 500; ++i) {

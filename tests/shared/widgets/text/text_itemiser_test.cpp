@@ -122,8 +122,9 @@ TEST_P(Itemiser, CutsWhereTheTextLayoutCutsInTheFontsItDrawsWith) {
         const QRawFont drawn =
             test::qtFontAt(*qt, run.start, QChar::isHighSurrogate(text[run.start].unicode()) ? 2 : 1);
         if (drawn.isValid()) {
-            EXPECT_EQ(run.font, drawn)
-                << "run at " << run.start << ": ours " << run.font.familyName().toStdString() << ", Qt's "
+            EXPECT_EQ(FontChooser::instance().font(run.font), drawn)
+                << "run at " << run.start << ": ours "
+                << FontChooser::instance().font(run.font).familyName().toStdString() << ", Qt's "
                 << drawn.familyName().toStdString();
         }
     }
