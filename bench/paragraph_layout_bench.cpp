@@ -16,11 +16,13 @@
 #include "shared/widgets/text/shaped_paragraph.h"
 #include "shared/widgets/text_flow.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <array>
 #include <benchmark/benchmark.h>
 #include <functional>
+#include <map>
 #include <memory>
 
 using namespace belmiq;
@@ -190,7 +192,15 @@ void BM_ItemiseAndShapePackedMessage(benchmark::State& state) {
     const FlowText flow = flowTextOf(source, font);
     const Qt::LayoutDirection direction = flow.text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
     auto shaper = std::make_unique<RunShaper>();
+    // The process's first shaping of a kind also learns the fonts of characters not met before
+    // and opens their fonts for HarfBuzz: what the first such message costs (run one kind alone;
+    // the benchmark runs this function more than once).
+    static std::map<std::int64_t, double> firstMs;
+    QElapsedTimer first;
+    first.start();
     const std::size_t runs = shapeParagraph(flow.text, font, flow.formats, direction, *shaper).size();
+    state.counters["first_ms"] =
+        firstMs.try_emplace(state.range(0), double(first.nsecsElapsed()) / 1e6).first->second;
     const quint64 distinct = shaper->harfBuzzShapings();
     Percentiles times;
     for (auto _ : state) {
