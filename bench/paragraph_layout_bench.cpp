@@ -135,7 +135,7 @@ void BM_PaintEmojiAroundTheCut(benchmark::State& state) {
 
 // The text of a packed message's one flow as the paragraph layout hands it to TextFlow and
 // TextFlow to its text layout: runs past the bound as their plain source, inline objects as their
-// slot text, emoji as widened spaces, and no range that only restates the font's size.
+// widened slot text, emoji as widened spaces, and no range that only restates the font's size.
 struct FlowText {
     QString text;
     QList<QTextLayout::FormatRange> formats;
@@ -144,6 +144,10 @@ struct FlowText {
 FlowText flowTextOf(const QString& source, const QFont& font) {
     const auto runs = parsed(source);
     constexpr double kFontSize = 15;
+    // An inline object's space is widened to the object's width.
+    QTextCharFormat slotSpace;
+    slotSpace.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+    slotSpace.setFontLetterSpacing(16);
     FlowText flow;
     for (std::size_t i = 0; i < runs->size(); ++i) {
         const ParagraphRun& run = (*runs)[i];
@@ -155,10 +159,12 @@ FlowText flowTextOf(const QString& source, const QFont& font) {
             appendStyledText(flow.text, flow.formats, tail, charFormatOf(RunStyle{}, kFontSize));
             break;
         }
-        if (const auto* styled = std::get_if<StyledRun>(&run))
+        if (const auto* styled = std::get_if<StyledRun>(&run)) {
             appendStyledText(flow.text, flow.formats, styled->text, charFormatOf(styled->style, kFontSize));
-        else
+        } else {
+            flow.formats.append({int(flow.text.size()) + TextFlow::kSlotOffset, 1, slotSpace});
             flow.text += TextFlow::slotText();
+        }
     }
     flow.formats.removeIf([&](const QTextLayout::FormatRange& range) {
         return range.format.propertyCount() == 1 && range.format.hasProperty(QTextFormat::FontPointSize) &&
