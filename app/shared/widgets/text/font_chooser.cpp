@@ -58,8 +58,10 @@ FontId ScriptFonts::learn(char32_t c) {
 }
 
 FontChooser& FontChooser::instance() {
-    static FontChooser chooser;
-    return chooser;
+    // Never freed, as the app's fonts are not: raw fonts outliving the application would free
+    // their engines after the font database.
+    static FontChooser* const chooser = new FontChooser;
+    return *chooser;
 }
 
 ScriptFonts& FontChooser::fontsFor(const QFont& font, QChar::Script script, char32_t witness) {

@@ -87,7 +87,8 @@ private:
 
 // The HarfBuzz fonts of the process, one for each font the chooser met.
 hb_font_t* harfBuzzFontFor(FontId id) {
-    static std::vector<std::unique_ptr<HarfBuzzFont>> fonts;
+    // Never freed, as the chooser's raw fonts are not.
+    static auto& fonts = *new std::vector<std::unique_ptr<HarfBuzzFont>>;
     if (std::size_t(id) >= fonts.size())
         fonts.resize(std::size_t(id) + 1);
     std::unique_ptr<HarfBuzzFont>& font = fonts[std::size_t(id)];

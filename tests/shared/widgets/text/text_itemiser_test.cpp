@@ -17,18 +17,29 @@ struct ExpectedRun {
     QChar::Script script = QChar::Script_Common;
     int bidiLevel = 0;
     bool bold = false;
+    bool italic = false;
 
     bool operator==(const ExpectedRun&) const = default;
     friend std::ostream& operator<<(std::ostream& out, const ExpectedRun& run) {
         return out << "{" << run.start << ", " << run.length << ", script " << int(run.script) << ", level "
-                   << run.bidiLevel << (run.bold ? ", bold" : "") << "}";
+                   << run.bidiLevel << (run.bold ? ", bold" : "") << (run.italic ? ", italic" : "") << "}";
     }
 };
 
+QList<QTextLayout::FormatRange> weightAt(int start, int length, QFont::Weight weight) {
+    QTextCharFormat format;
+    format.setFontWeight(weight);
+    return {{start, length, format}};
+}
+
 QList<QTextLayout::FormatRange> boldAt(int start, int length) {
-    QTextCharFormat bold;
-    bold.setFontWeight(QFont::Bold);
-    return {{start, length, bold}};
+    return weightAt(start, length, QFont::Bold);
+}
+
+QList<QTextLayout::FormatRange> italicAt(int start, int length) {
+    QTextCharFormat italic;
+    italic.setFontItalic(true);
+    return {{start, length, italic}};
 }
 
 struct ItemisingCase {
@@ -97,6 +108,17 @@ INSTANTIATE_TEST_SUITE_P(
                        {7, 2, QChar::Script_Arabic, 1},
                        {9, 2, QChar::Script_Arabic, 1, true},
                        {11, 1, QChar::Script_Arabic, 1}}},
+        // Where ranges overlap, all apply, and of two that set the weight the later wins.
+        ItemisingCase{"overlapping_formats",
+                      u"abcdefgh",
+                      boldAt(0, 4) + italicAt(2, 4) + weightAt(3, 2, QFont::Normal),
+                      Qt::LeftToRight,
+                      {{0, 2, QChar::Script_Latin, 0, true},
+                       {2, 1, QChar::Script_Latin, 0, true, true},
+                       {3, 1, QChar::Script_Latin, 0, false, true},
+                       {4, 1, QChar::Script_Latin, 0, false, true},
+                       {5, 1, QChar::Script_Latin, 0, false, true},
+                       {6, 2, QChar::Script_Latin, 0}}},
         // Line separators are a run of their own.
         ItemisingCase{"line_separator",
                       u"ab\u2028cd",
@@ -114,8 +136,8 @@ TEST_P(Itemiser, CutsWhereTheTextLayoutCutsInTheFontsItDrawsWith) {
     const std::vector<TextRun> runs = itemise(text, font, itemising.formats, itemising.direction);
     std::vector<ExpectedRun> actual;
     for (const TextRun& run : runs)
-        actual.push_back(
-            {run.start, run.length, run.script, run.bidiLevel, run.format.fontWeight() == QFont::Bold});
+        actual.push_back({run.start, run.length, run.script, run.bidiLevel,
+                          run.format.fontWeight() == QFont::Bold, run.format.fontItalic()});
     EXPECT_EQ(actual, itemising.runs);
     const auto qt = test::qtLaidOut(text, font, itemising.direction, itemising.formats);
     for (const TextRun& run : runs) {
