@@ -221,7 +221,7 @@ void BM_ItemiseAndShapePackedMessage(benchmark::State& state) {
     }
     times.report(state);
     state.SetLabel(packed.name);
-    state.counters["runs"] = double(runs);
+    state.counters["text_runs"] = double(runs);
     state.counters["distinct_runs"] = double(distinct);
 }
 

@@ -36,7 +36,6 @@ public:
     std::shared_ptr<const ShapedRun> find(const KeyView& key);
     void insert(Key key, std::shared_ptr<const ShapedRun> run);
     std::size_t bytes() const { return _bytes; }
-    std::size_t maxBytes() const { return _maxBytes; }
 
 private:
     struct Entry {

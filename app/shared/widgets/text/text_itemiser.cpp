@@ -125,7 +125,7 @@ std::vector<TextRun> itemise(QStringView text, const QFont& font,
     QTextCharFormat format;
     QFont runFont = font;
     int itemStart = 0; // of the layout's item, which a format edge does not end
-    FontId fontIndex = -1;
+    FontId previousFont = -1;
     Separation separation = Separation::none;
     for (int at = 0; at < text.size();) {
         const char32_t c = codePointAt(text, at);
@@ -146,12 +146,12 @@ std::vector<TextRun> itemise(QStringView text, const QFont& font,
                 runFont = format.font().resolve(font);
             }
             fonts = &FontChooser::instance().fontsFor(runFont, stretch->script, stretch->witness);
-            fontIndex = -1;
+            previousFont = -1;
         }
-        const FontId ownFont = fonts->fontOf(c, fontIndex);
-        if (newItem || formatEdge || ownFont != fontIndex)
+        const FontId ownFont = fonts->fontOf(c, previousFont);
+        if (newItem || formatEdge || ownFont != previousFont)
             runs.push_back({at, 0, ownFont, stretch->script, levels[std::size_t(at)], format});
-        fontIndex = ownFont;
+        previousFont = ownFont;
         separation = own;
         const int units = unitsOf(c);
         runs.back().length += units;
