@@ -37,6 +37,7 @@ ReadStateService& ReadStateService::instance() {
     if (installedReadStateService)
         return *installedReadStateService;
     static ReadStateService process(ApiConfig::instance());
+    process.followSession(TokenManager::instance());
     return process;
 }
 
@@ -44,7 +45,32 @@ void ReadStateService::setInstance(ReadStateService* service) {
     installedReadStateService = service;
 }
 
-ReadStateService::ReadStateService(ApiConfig& endpoints, QObject* parent) : QObject(parent), _endpoints(endpoints) {}
+ReadStateService::ReadStateService(ApiConfig& endpoints, QObject* parent)
+    : QObject(parent)
+    , _endpoints(endpoints)
+    , _session(this, [this](TokenManager&, AuthStatus status) {
+        if (status != AuthStatus::authenticated)
+            forgetAccount();
+    }) {}
+
+void ReadStateService::followSession(TokenManager& session) {
+    if (_session.use(session))
+        forgetAccount();
+    _session.listen();
+}
+
+void ReadStateService::forgetAccount() {
+    ++_account;
+    _unreadCache.clear();
+    _mutedCache.clear();
+    _mentionsOnlyCache.clear();
+    _serverMutedCache.clear();
+    _serverMentionsOnlyCache.clear();
+    _markedReadChannels.clear();
+    _protectionEnds.clear();
+    _heldUnread.clear();
+    notify();
+}
 
 QString ReadStateService::currentKey() const {
     return _endpoints.currentCommunityBaseUrl();
@@ -186,10 +212,11 @@ QCoro::Task<> ReadStateService::fetchFor(QString serverKey, QString errorLabel) 
     if (isPendingServerPlaceholder(serverKey))
         co_return;
     StillShown alive(this);
+    const quint64 account = _account;
     try {
         auto fetching = apiFor(serverKey)->get(QStringLiteral("/channels/unread"));
         const Json answer = co_await fetching;
-        if (!alive)
+        if (!alive || _account != account)
             co_return;
         mergeFetched(serverKey, readFetched(answer));
     } catch (const ApiException&) {
@@ -293,10 +320,11 @@ void ReadStateService::sendMarkRead(const QString& serverKey, const QString& cha
 QCoro::Task<bool> ReadStateService::markUnread(QString channelId) {
     const QString key = currentKey();
     StillShown alive(this);
+    const quint64 account = _account;
     try {
         auto marking = apiFor(key)->put(readStateChannelPath(channelId, QStringLiteral("/unread")));
         const Json answer = co_await marking;
-        if (!alive || !JsonReader(answer).boolean("unread"))
+        if (!alive || _account != account || !JsonReader(answer).boolean("unread"))
             co_return false;
     } catch (...) {
         co_return false;
@@ -310,13 +338,14 @@ QCoro::Task<bool> ReadStateService::markUnread(QString channelId) {
 
 QCoro::Task<> ReadStateService::markServerRead(QString serverKey) {
     StillShown alive(this);
+    const quint64 account = _account;
     try {
         auto marking = apiFor(serverKey)->put(QStringLiteral("/server/read"));
         co_await marking;
     } catch (...) {
         co_return;
     }
-    if (!alive)
+    if (!alive || _account != account)
         co_return;
     _heldUnread.remove(serverKey);
     if (const auto server = _unreadCache.find(serverKey); server != _unreadCache.end())
@@ -529,13 +558,14 @@ QCoro::Task<> ReadStateService::loadServerFlag(QString serverKey, QString path, 
     if (isPendingServerPlaceholder(serverKey))
         co_return;
     StillShown alive(this);
+    const quint64 account = _account;
     const quint64 changesBefore = _serverLevelChanges.value(serverKey);
     try {
         auto loading = apiFor(serverKey)->get(path);
         const Json answer = co_await loading;
         // A change the user made meanwhile is newer than what the server read: taking the
         // answer would show the old level again.
-        if (!alive || _serverLevelChanges.value(serverKey) != changesBefore)
+        if (!alive || _account != account || _serverLevelChanges.value(serverKey) != changesBefore)
             co_return;
         if (JsonReader(answer).boolean(key))
             set->insert(serverKey);
