@@ -48,15 +48,10 @@ void ReadStateService::setInstance(ReadStateService* service) {
 ReadStateService::ReadStateService(ApiConfig& endpoints, QObject* parent)
     : QObject(parent)
     , _endpoints(endpoints)
-    , _session(this, [this](TokenManager&, AuthStatus status) {
-        if (status != AuthStatus::authenticated)
-            forgetAccount();
-    }) {}
+    , _session(this, [this] { forgetAccount(); }) {}
 
 void ReadStateService::followSession(TokenManager& session) {
-    if (_session.use(session))
-        forgetAccount();
-    _session.listen();
+    _session.follow(session);
 }
 
 void ReadStateService::forgetAccount() {

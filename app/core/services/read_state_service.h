@@ -138,7 +138,7 @@ private:
     void endDueProtections();
 
     ApiConfig& _endpoints;
-    FollowedSession _session;
+    ForgettingSession _session;
     quint64 _account = 0; // how many accounts were forgotten
     QHash<QString, Entries> _unreadCache;
     QHash<QString, QSet<QString>> _mutedCache;
