@@ -45,6 +45,21 @@ void ReadStateService::setInstance(ReadStateService* service) {
     installedReadStateService = service;
 }
 
+// True while the service lives and has not forgotten the account it was made under.
+class ReadStateService::SameAccount {
+public:
+    explicit SameAccount(const ReadStateService& service)
+        : _alive(&service)
+        , _service(service)
+        , _account(service._account) {}
+    explicit operator bool() const { return _alive && _service._account == _account; }
+
+private:
+    StillShown _alive;
+    const ReadStateService& _service;
+    quint64 _account;
+};
+
 ReadStateService::ReadStateService(ApiConfig& endpoints, QObject* parent)
     : QObject(parent)
     , _endpoints(endpoints)
@@ -206,12 +221,11 @@ ReadStateService::FetchedChannels ReadStateService::readFetched(const Json& answ
 QCoro::Task<> ReadStateService::fetchFor(QString serverKey, QString errorLabel) {
     if (isPendingServerPlaceholder(serverKey))
         co_return;
-    StillShown alive(this);
-    const quint64 account = _account;
+    const SameAccount alive(*this);
     try {
         auto fetching = apiFor(serverKey)->get(QStringLiteral("/channels/unread"));
         const Json answer = co_await fetching;
-        if (!alive || _account != account)
+        if (!alive)
             co_return;
         mergeFetched(serverKey, readFetched(answer));
     } catch (const ApiException&) {
@@ -314,12 +328,11 @@ void ReadStateService::sendMarkRead(const QString& serverKey, const QString& cha
 
 QCoro::Task<bool> ReadStateService::markUnread(QString channelId) {
     const QString key = currentKey();
-    StillShown alive(this);
-    const quint64 account = _account;
+    const SameAccount alive(*this);
     try {
         auto marking = apiFor(key)->put(readStateChannelPath(channelId, QStringLiteral("/unread")));
         const Json answer = co_await marking;
-        if (!alive || _account != account || !JsonReader(answer).boolean("unread"))
+        if (!alive || !JsonReader(answer).boolean("unread"))
             co_return false;
     } catch (...) {
         co_return false;
@@ -332,15 +345,14 @@ QCoro::Task<bool> ReadStateService::markUnread(QString channelId) {
 }
 
 QCoro::Task<> ReadStateService::markServerRead(QString serverKey) {
-    StillShown alive(this);
-    const quint64 account = _account;
+    const SameAccount alive(*this);
     try {
         auto marking = apiFor(serverKey)->put(QStringLiteral("/server/read"));
         co_await marking;
     } catch (...) {
         co_return;
     }
-    if (!alive || _account != account)
+    if (!alive)
         co_return;
     _heldUnread.remove(serverKey);
     if (const auto server = _unreadCache.find(serverKey); server != _unreadCache.end())
@@ -552,15 +564,14 @@ QCoro::Task<bool> ReadStateService::unsetServerMentionsOnly(QString serverKey) {
 QCoro::Task<> ReadStateService::loadServerFlag(QString serverKey, QString path, std::string key, QSet<QString>* set) {
     if (isPendingServerPlaceholder(serverKey))
         co_return;
-    StillShown alive(this);
-    const quint64 account = _account;
+    const SameAccount alive(*this);
     const quint64 changesBefore = _serverLevelChanges.value(serverKey);
     try {
         auto loading = apiFor(serverKey)->get(path);
         const Json answer = co_await loading;
         // A change the user made meanwhile is newer than what the server read: taking the
         // answer would show the old level again.
-        if (!alive || _account != account || _serverLevelChanges.value(serverKey) != changesBefore)
+        if (!alive || _serverLevelChanges.value(serverKey) != changesBefore)
             co_return;
         if (JsonReader(answer).boolean(key))
             set->insert(serverKey);

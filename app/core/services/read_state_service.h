@@ -127,8 +127,10 @@ private:
     QCoro::Task<bool> changeServerLevel(QString serverKey, ServerLevelChange change);
     QCoro::Task<> loadServerFlag(QString serverKey, QString path, std::string key, QSet<QString>* set);
 
+    class SameAccount;
+
     // What one account saw must not be shown to the next one on this machine; an answer still on
-    // its way for the last account is dropped when it comes.
+    // its way for the last account is dropped when it comes (SameAccount).
     void forgetAccount();
     void notify();
     size_t signature() const;
