@@ -38,7 +38,7 @@ struct Packed {
 constexpr std::array kPacked{
     Packed{"bold_toggles", "**a**b"},
     Packed{"mentions", "@ada @grace "},
-    Packed{"custom_emoji", "<:blob:1f00a>"},
+    Packed{"custom_emoji", "<:blob:1f00a1f0>"},
     Packed{"mixed", "**a**@ada*i*~~s~~`c`||x||"},
     // Zero-width joiner sequences, flags and a variation selector, each a colour glyph.
     Packed{"emoji", "\U0001F600\U0001F469\u200D\U0001F4BB\U0001F1E9\U0001F1EA\u2764\uFE0F"},

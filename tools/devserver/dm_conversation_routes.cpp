@@ -228,15 +228,19 @@ QHttpServerResponse postDmMessage(const AccountRouteContext& c, const QString& m
 }
 
 void addDmMessageRoutes(const AccountRouteContext& c) {
-    c.http.route("/dm/conversations/<arg>/messages", Method::Get,
-                 [c](const QString& rawId, const QHttpServerRequest& request) {
-                     return c.api.guarded(request, [&](const Json& claims, const QHttpServerRequest& call) {
-                         const QString id = accountPathArg(rawId);
-                         if (!dmConversationOf(c, accountUserOf(claims), id))
-                             return errorResponse(Status::NotFound, QStringLiteral("conversation not found"));
-                         return jsonResponse(dmPage(c, id, call.query()));
-                     });
-                 });
+    c.http.route(
+        "/dm/conversations/<arg>/messages", Method::Get,
+        [c](const QString& rawId, const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+            QHttpServerResponse page =
+                c.api.guarded(request, [&](const Json& claims, const QHttpServerRequest& call) {
+                    const QString id = accountPathArg(rawId);
+                    if (!dmConversationOf(c, accountUserOf(claims), id))
+                        return errorResponse(Status::NotFound, QStringLiteral("conversation not found"));
+                    return jsonResponse(dmPage(c, id, call.query()));
+                });
+            answerOrHold(std::move(page), std::move(responder), c.account.dm.holdPages,
+                         c.account.dm.heldPages);
+        });
     c.http.route("/dm/conversations/<arg>/messages", Method::Post,
                  [c](const QString& rawId, const QHttpServerRequest& request) {
                      return c.api.guarded(request, [&](const Json& claims, const QHttpServerRequest& call) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "tools/devserver/demo_state.h"
+#include "tools/devserver/held_answer.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <vector>
 
 namespace belmiq::devserver {
 
@@ -20,6 +22,10 @@ struct DmState {
     qint64 nextMessage = 0;
     // How many of the next sends answer 500.
     int sendFailures = 0;
+    // While set, message pages are worked out when asked for but answered only when a test
+    // releases them, to stand for a page still on its way.
+    bool holdPages = false;
+    std::vector<HeldAnswer> heldPages;
 };
 
 } // namespace belmiq::devserver

@@ -63,4 +63,26 @@ private:
     bool _listening = false;
 };
 
+// A followed session for a store that keeps only what the signed-in account saw: `forget` runs on
+// every sign-out and when another session replaces the one followed.
+class ForgettingSession {
+public:
+    ForgettingSession(QObject* receiver, std::function<void()> forget)
+        : _forget(std::move(forget))
+        , _session(receiver, [this](TokenManager&, AuthStatus status) {
+            if (status != AuthStatus::authenticated)
+                _forget();
+        }) {}
+
+    void follow(TokenManager& session) {
+        if (_session.use(session))
+            _forget();
+        _session.listen();
+    }
+
+private:
+    std::function<void()> _forget;
+    FollowedSession _session;
+};
+
 } // namespace belmiq

@@ -40,15 +40,12 @@ ProfileService& ProfileService::instance() {
 
 // What one account saw must not be shown to the next one on this machine.
 ProfileService::ProfileService(ApiConfig& endpoints, QObject* parent)
-    : QObject(parent), _endpoints(endpoints), _session(this, [this](TokenManager&, AuthStatus status) {
-          if (status != AuthStatus::authenticated)
-              forgetAccount();
-      }) {}
+    : QObject(parent)
+    , _endpoints(endpoints)
+    , _session(this, [this] { forgetAccount(); }) {}
 
 void ProfileService::followSession(TokenManager& session) {
-    if (_session.use(session))
-        forgetAccount();
-    _session.listen();
+    _session.follow(session);
 }
 
 void ProfileService::forgetAccount() {

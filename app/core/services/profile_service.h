@@ -128,7 +128,7 @@ private:
     std::optional<User> _me;
     std::optional<QString> _meOwner;
     std::optional<QString> _accentSyncKey;
-    FollowedSession _session;
+    ForgettingSession _session;
 };
 
 } // namespace belmiq

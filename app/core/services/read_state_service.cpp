@@ -37,6 +37,7 @@ ReadStateService& ReadStateService::instance() {
     if (installedReadStateService)
         return *installedReadStateService;
     static ReadStateService process(ApiConfig::instance());
+    process.followSession(TokenManager::instance());
     return process;
 }
 
@@ -44,7 +45,42 @@ void ReadStateService::setInstance(ReadStateService* service) {
     installedReadStateService = service;
 }
 
-ReadStateService::ReadStateService(ApiConfig& endpoints, QObject* parent) : QObject(parent), _endpoints(endpoints) {}
+// True while the service lives and has not forgotten the account it was made under.
+class ReadStateService::SameAccount {
+public:
+    explicit SameAccount(const ReadStateService& service)
+        : _alive(&service)
+        , _service(service)
+        , _account(service._account) {}
+    explicit operator bool() const { return _alive && _service._account == _account; }
+
+private:
+    StillShown _alive;
+    const ReadStateService& _service;
+    quint64 _account;
+};
+
+ReadStateService::ReadStateService(ApiConfig& endpoints, QObject* parent)
+    : QObject(parent)
+    , _endpoints(endpoints)
+    , _session(this, [this] { forgetAccount(); }) {}
+
+void ReadStateService::followSession(TokenManager& session) {
+    _session.follow(session);
+}
+
+void ReadStateService::forgetAccount() {
+    ++_account;
+    _unreadCache.clear();
+    _mutedCache.clear();
+    _mentionsOnlyCache.clear();
+    _serverMutedCache.clear();
+    _serverMentionsOnlyCache.clear();
+    _markedReadChannels.clear();
+    _protectionEnds.clear();
+    _heldUnread.clear();
+    notify();
+}
 
 QString ReadStateService::currentKey() const {
     return _endpoints.currentCommunityBaseUrl();
@@ -185,7 +221,7 @@ ReadStateService::FetchedChannels ReadStateService::readFetched(const Json& answ
 QCoro::Task<> ReadStateService::fetchFor(QString serverKey, QString errorLabel) {
     if (isPendingServerPlaceholder(serverKey))
         co_return;
-    StillShown alive(this);
+    const SameAccount alive(*this);
     try {
         auto fetching = apiFor(serverKey)->get(QStringLiteral("/channels/unread"));
         const Json answer = co_await fetching;
@@ -292,7 +328,7 @@ void ReadStateService::sendMarkRead(const QString& serverKey, const QString& cha
 
 QCoro::Task<bool> ReadStateService::markUnread(QString channelId) {
     const QString key = currentKey();
-    StillShown alive(this);
+    const SameAccount alive(*this);
     try {
         auto marking = apiFor(key)->put(readStateChannelPath(channelId, QStringLiteral("/unread")));
         const Json answer = co_await marking;
@@ -309,7 +345,7 @@ QCoro::Task<bool> ReadStateService::markUnread(QString channelId) {
 }
 
 QCoro::Task<> ReadStateService::markServerRead(QString serverKey) {
-    StillShown alive(this);
+    const SameAccount alive(*this);
     try {
         auto marking = apiFor(serverKey)->put(QStringLiteral("/server/read"));
         co_await marking;
@@ -528,7 +564,7 @@ QCoro::Task<bool> ReadStateService::unsetServerMentionsOnly(QString serverKey) {
 QCoro::Task<> ReadStateService::loadServerFlag(QString serverKey, QString path, std::string key, QSet<QString>* set) {
     if (isPendingServerPlaceholder(serverKey))
         co_return;
-    StillShown alive(this);
+    const SameAccount alive(*this);
     const quint64 changesBefore = _serverLevelChanges.value(serverKey);
     try {
         auto loading = apiFor(serverKey)->get(path);

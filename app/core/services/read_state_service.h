@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/api/followed_session.h"
 #include "core/utils/json.h"
 
 #include <QHash>
@@ -7,11 +8,9 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-
-#include <qcoro/qcorotask.h>
-
 #include <memory>
 #include <optional>
+#include <qcoro/qcorotask.h>
 #include <string>
 #include <utility>
 
@@ -33,6 +32,9 @@ public:
     // Not owning; nullptr restores the process's service.
     static void setInstance(ReadStateService* service);
     explicit ReadStateService(ApiConfig& endpoints, QObject* parent = nullptr);
+    // Forgets every count and level whenever `session` signs out, and when it replaces the session
+    // followed before.
+    void followSession(TokenManager& session);
 
     static constexpr qint64 kMarkedReadProtectionMs = 10000;
     static constexpr qint64 kMentionRefreshDelayMs = 500;
@@ -125,6 +127,11 @@ private:
     QCoro::Task<bool> changeServerLevel(QString serverKey, ServerLevelChange change);
     QCoro::Task<> loadServerFlag(QString serverKey, QString path, std::string key, QSet<QString>* set);
 
+    class SameAccount;
+
+    // What one account saw must not be shown to the next one on this machine; an answer still on
+    // its way for the last account is dropped when it comes (SameAccount).
+    void forgetAccount();
     void notify();
     size_t signature() const;
     // Ends the protections whose time is over. It runs where the protections are read and before
@@ -133,6 +140,8 @@ private:
     void endDueProtections();
 
     ApiConfig& _endpoints;
+    ForgettingSession _session;
+    quint64 _account = 0; // how many accounts were forgotten
     QHash<QString, Entries> _unreadCache;
     QHash<QString, QSet<QString>> _mutedCache;
     QHash<QString, QSet<QString>> _mentionsOnlyCache;

@@ -389,6 +389,36 @@ TEST_F(ReadStateServiceTest, AServerLevelChosenWhileItsLoadIsOnItsWayStaysChosen
     EXPECT_FALSE(reads.isServerMentionsOnly(key));
 }
 
+TEST_F(ReadStateServiceTest, WhatOneAccountSawIsForgottenWhenItSignsOut) {
+    reads.followSession(*tokens);
+    const QString key = communityUrl();
+    PeerUser& brook = addPeer("brook@example.com");
+    brook.post("c1", "hello");
+    awaitTask(reads.fetchUnreadCounts());
+    reads.incrementMention("c1");
+    ASSERT_EQ(reads.getUnreadCount("c1"), 1);
+    ASSERT_EQ(reads.getMentionCount("c1"), 1);
+    // The account's own level, still being read when it signs out.
+    state().reads.serverMentionsOnly.insert(userId());
+    state().reads.holdServerLevels = true;
+    QCoro::Task<> loading = reads.loadServerMentionsOnlyState(key);
+    ASSERT_TRUE(waitUntil([&] { return state().reads.heldServerLevels.size() == 1; }));
+    state().reads.holdServerLevels = false;
+
+    awaitTask(tokens->clearTokens(QStringLiteral("log out")));
+    EXPECT_EQ(reads.getUnreadCount("c1"), 0);
+    EXPECT_EQ(reads.getMentionCount("c1"), 0);
+    EXPECT_EQ(reads.getTotalMentionsForServer(key), 0);
+
+    signIn(QStringLiteral("next.account@example.com"));
+    EXPECT_EQ(devserver::releaseHeldAnswers(state().reads.heldServerLevels), 1);
+    awaitTask(std::move(loading));
+    EXPECT_FALSE(reads.isServerMentionsOnly(key)) << "the last account's answer came after it left";
+    awaitTask(reads.fetchUnreadCounts());
+    EXPECT_EQ(reads.getUnreadCount("c1"), 1) << "the next account's own count";
+    EXPECT_EQ(reads.getMentionCount("c1"), 0) << "and none of the last one's mentions";
+}
+
 TEST_F(ReadStateServiceTest, ALevelChangeTheServerRefusesIsRolledBack) {
     DebugPrintCapture output;
     EXPECT_FALSE(awaitTask(reads.muteChannel("nope")));

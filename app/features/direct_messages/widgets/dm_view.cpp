@@ -1089,15 +1089,10 @@ void DmView::openSearch() {
     params.hasMore = _state.hasMore;
     params.clock = _params.clock;
     const qint64 generation = _generation;
-    params.loadOlder = [this, generation](QString cursor) -> QCoro::Task<DmSearchPanel::Page> {
-        const QPointer<DmView> self(this);
-        QCoro::Task<DmMessagePage> loading =
-            service().loadMessages(conversationId(), _params.conversation.isGroup,
-                                   _params.conversation.isSelf, knownEncrypted(), false, partnerId(), cursor);
-        const DmMessagePage page = co_await std::move(loading);
-        if (!self || generation != _generation || page.failed)
-            co_return DmSearchPanel::Page{};
-        co_return DmSearchPanel::Page{page.hasMore, page.messages};
+    // A member coroutine, not a lambda one: the panel that holds this lambda may close while
+    // the page is on its way, and a lambda coroutine reads its captures from the lambda.
+    params.loadOlder = [this, generation](QString cursor) {
+        return searchOlder(generation, std::move(cursor));
     };
     params.senderName = [this](const DmMessage& message) { return authorNameOf(message.senderId); };
     params.senderAvatar = [this](const DmMessage& message) { return avatarUrlOf(message.senderId); };
@@ -1111,6 +1106,17 @@ void DmView::openSearch() {
     _search->setGeometry(_list->geometry());
     _search->show();
     _search->raise();
+}
+
+QCoro::Task<DmSearchPanel::Page> DmView::searchOlder(qint64 generation, QString cursor) {
+    const QPointer<DmView> self(this);
+    QCoro::Task<DmMessagePage> loading =
+        service().loadMessages(conversationId(), _params.conversation.isGroup, _params.conversation.isSelf,
+                               knownEncrypted(), false, partnerId(), cursor);
+    const DmMessagePage page = co_await std::move(loading);
+    if (!self || generation != _generation || page.failed)
+        co_return DmSearchPanel::Page{};
+    co_return DmSearchPanel::Page{page.hasMore, page.messages};
 }
 
 void DmView::closeSearch() {

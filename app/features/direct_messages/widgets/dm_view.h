@@ -9,6 +9,7 @@
 #include "core/utils/text/forward_share.h"
 #include "features/chat/services/chat_send_queue.h"
 #include "features/chat/services/send_cooldown.h"
+#include "features/direct_messages/widgets/dm_search_panel.h"
 
 #include <QHash>
 #include <QList>
@@ -39,7 +40,6 @@ class MessageInput;
 class MessageListView;
 class BubbleRowRenderer;
 class DmRowRenderer;
-class DmSearchPanel;
 class DmMessageActions;
 class DmCallArea;
 class MessageListExtras;
@@ -253,6 +253,8 @@ private:
     // Posts one queued message and applies what the server answered to the view.
     QCoro::Task<SendResult> post(QueuedMessage entry);
     QCoro::Task<> toggleReaction(QString messageId, QString emoji);
+    // The search's page before `cursor`; none once the conversation changed after `generation`.
+    QCoro::Task<DmSearchPanel::Page> searchOlder(qint64 generation, QString cursor);
     QString authorNameOf(const QString& userId) const;
     // The picture of the sender's profile as this view last fetched it.
     std::optional<QString> avatarUrlOf(const QString& userId) const;

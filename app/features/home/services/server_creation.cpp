@@ -104,7 +104,8 @@ QCoro::Task<> createServer(QWidget* parent, ServerCreated onCreated) {
     const Json token = answer->value("token", Json());
     if (token.is_string() && asking)
         co_await showServerSetupInfoDialog(asking, jsonToQString(token));
-    if (onCreated)
+    // The shell that would list the new server may have closed with the token's dialog.
+    if (asking && onCreated)
         onCreated(serverIdOf(*answer));
 }
 

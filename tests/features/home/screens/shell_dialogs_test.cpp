@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace belmiq;
@@ -515,4 +516,23 @@ TEST_F(ShellDialogsTest, ASelfHostedServerShowsItsSetupTokenWithoutLoggingIt) {
     })) << "the new server is listed and selected, its name trimmed";
     for (const QString& line : printed.lines())
         EXPECT_FALSE(line.contains(token)) << line.toStdString();
+}
+
+TEST_F(ShellDialogsTest, ClosingTheWindowOverASelfHostedServersSetupTokenEndsTheCreationQuietly) {
+    (*coreServer().state().server("s1"))["owner_id"] = userId;
+    ASSERT_NE(showHome(), nullptr);
+    clickRow(openAddMenu(), "server_add_self_host");
+    auto* form = shownWindow<CreateServerDialog>();
+    ASSERT_TRUE(form);
+    form->field()->setText("Forge");
+    QTest::mouseClick(form->findChild<QPushButton*>("create_server_ok"), Qt::LeftButton);
+    ASSERT_TRUE(shownWindow<QDialog>("server_setup_info"));
+    // The closing home takes the token's dialog with it; the creation's end then finds the
+    // shell's dialogs gone and must not reload the list through them.
+    gate.reset();
+    waitUntil([] { return false; }, 50);
+    const Json& servers = coreServer().state().servers;
+    EXPECT_TRUE(std::any_of(servers.begin(), servers.end(), [](const Json& server) {
+        return server.value("name", "") == "Forge";
+    })) << "the server was made before the window closed";
 }

@@ -47,6 +47,7 @@ protected:
                                 {"topic", ""}});
         keptServers = coreServer().state().servers;
         keptChannels = channels;
+        keptCommunityServerId = coreServer().state().communityServerId;
         static int accounts = 0;
         userId = signIn(QStringLiteral("home.%1@example.com").arg(++accounts));
         preferences.setString(QStringLiteral("selectedServerId"), QStringLiteral("s1"));
@@ -66,9 +67,11 @@ protected:
         DraftStore::instance().clearAll();
         PendingShareInbox::instance().clear();
         SoundSink::setInstance(nullptr);
-        // The next suites meet the servers and channels this case found, whatever it deleted.
+        // The next suites meet the servers and channels this case found, whatever it deleted, and
+        // the community served as the server it served.
         coreServer().state().servers = keptServers;
         coreServer().community().channels.channels = keptChannels;
+        coreServer().state().communityServerId = keptCommunityServerId;
         ProcessCoreTest::TearDown();
     }
 
@@ -138,6 +141,7 @@ protected:
     QString userId;
     Json keptServers;
     Json keptChannels;
+    QString keptCommunityServerId;
     CountingSoundSink sounds;
     std::unique_ptr<AuthGate> gate;
 };
