@@ -1,0 +1,202 @@
+#include "core/theme/app_fonts.h"
+#include "shared/widgets/text/line_breaker.h"
+#include "shared/widgets/text/line_cursor.h"
+#include "shared/widgets/text/shaped_paragraph.h"
+#include "tests/support/case_name.h"
+
+#include <QTextLayout>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+
+using namespace belmiq;
+
+namespace {
+
+QTextCharFormat boldFormat() {
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    return bold;
+}
+
+QTextCharFormat spacedFormat(QFont::SpacingType type, double spacing) {
+    QTextCharFormat spaced;
+    spaced.setFontLetterSpacingType(type);
+    spaced.setFontLetterSpacing(spacing);
+    return spaced;
+}
+
+struct LinesCase {
+    const char* name;
+    const char16_t* text;
+    std::vector<double> widths; // of the lines one after the other; the last one for the rest
+    QList<QTextLayout::FormatRange> formats = {};
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    QTextOption::WrapMode wrap = QTextOption::WrapAtWordBoundaryOrAnywhere;
+
+    friend void PrintTo(const LinesCase& linesCase, std::ostream* out) { *out << linesCase.name; }
+};
+
+double widthOfLine(const LinesCase& linesCase, std::size_t line) {
+    return linesCase.widths[std::min(line, linesCase.widths.size() - 1)];
+}
+
+QTextOption optionOf(const LinesCase& linesCase) {
+    QTextOption option;
+    option.setWrapMode(linesCase.wrap);
+    option.setTextDirection(linesCase.direction);
+    option.setAlignment(linesCase.alignment);
+    return option;
+}
+
+std::unique_ptr<QTextLayout> qtLines(const QString& text, const QFont& font, const LinesCase& linesCase) {
+    auto layout = std::make_unique<QTextLayout>(text, font);
+    layout->setTextOption(optionOf(linesCase));
+    layout->setFormats(linesCase.formats);
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine())
+        line.setLineWidth(widthOfLine(linesCase, std::size_t(line.lineNumber())));
+    layout->endLayout();
+    return layout;
+}
+
+// Our engine's lines of one paragraph, with what they are cut from.
+struct OurLines {
+    OurLines(const QString& text, const QFont& font, const LinesCase& linesCase)
+        : shaped(shapeParagraph(text, font, linesCase.formats, linesCase.direction))
+        , runs(text, shaped, font)
+        , boundaries(text)
+        , rightToLeft(linesCase.direction == Qt::RightToLeft) {
+        LineBreaker breaker(text, runs, boundaries, linesCase.direction, linesCase.alignment);
+        while (!breaker.atEnd())
+            lines.push_back(breaker.nextLine(widthOfLine(linesCase, lines.size()), linesCase.wrap));
+    }
+
+    LineCursor cursorOn(std::size_t line) const {
+        return LineCursor(lines[line], runs, boundaries, rightToLeft, line + 1 == lines.size());
+    }
+
+    std::vector<ShapedText> shaped;
+    LineRuns runs;
+    TextBoundaries boundaries;
+    std::vector<LaidOutLine> lines;
+    bool rightToLeft = false;
+};
+
+class LinesMatchQt : public ::testing::TestWithParam<LinesCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LinesMatchQt,
+    ::testing::Values(
+        LinesCase{"prose_narrow", u"The quick brown fox jumps over the lazy dog, then rests a while.", {80}},
+        LinesCase{"prose_medium", u"The quick brown fox jumps over the lazy dog, then rests a while.", {150}},
+        LinesCase{"prose_wide_then_narrow", u"The quick brown fox jumps over the lazy dog.", {230, 60}},
+        LinesCase{"word_too_long", u"a supercalifragilisticexpialidocious word", {60}},
+        LinesCase{"word_too_long_wrapped_anywhere",
+                  u"a supercalifragilistic word",
+                  {60},
+                  {},
+                  Qt::LeftToRight,
+                  Qt::AlignLeft,
+                  QTextOption::WrapAnywhere},
+        LinesCase{"spaces_at_a_break", u"word          next      word", {70}},
+        LinesCase{"spaces_wider_than_the_line", u"ab                                        cd", {40}},
+        LinesCase{"line_separators", u"first\u2028second line\u2028\u2028third \u2028", {300}},
+        LinesCase{"cjk", u"\u4F60\u597D\u4E16\u754C\u4F60\u597D\u4E16\u754C\u4F60\u597D\u4E16\u754C", {50}},
+        LinesCase{"hyphen_and_punctuation", u"state-of-the-art (really) well-known", {60}},
+        LinesCase{"format_edge",
+                  u"plain bold plain text again",
+                  {120},
+                  {{6, 4, boldFormat()}, {11, 3, boldFormat()}}},
+        LinesCase{"script_change",
+                  u"hello \u041F\u0440\u0438\u0432\u0435\u0442 \u03B3\u03B5\u03B9\u03AC world",
+                  {100}},
+        // Emoji stand on no-break spaces widened in proportion, their other units zero-width spaces.
+        LinesCase{"widened_no_break_spaces",
+                  u"ab\u00A0\u200B\u200Bcd \u00A0\u200B x \u00A0\u00A0\u00A0 yz",
+                  {60},
+                  {{2, 3, spacedFormat(QFont::PercentageSpacing, 310)},
+                   {8, 2, spacedFormat(QFont::PercentageSpacing, 310)},
+                   {13, 3, spacedFormat(QFont::PercentageSpacing, 310)}}},
+        // An inline object's slot: a no-break space widened by its object's width.
+        LinesCase{"absolute_spacing",
+                  u"see \u200B\u00A0\u200B here and \u200B\u00A0\u200B there",
+                  {70},
+                  {{5, 1, spacedFormat(QFont::AbsoluteSpacing, 36.5)},
+                   {18, 1, spacedFormat(QFont::AbsoluteSpacing, 12)}}},
+        LinesCase{"spaced_letters",
+                  u"spaced letters in a run",
+                  {90},
+                  {{0, 14, spacedFormat(QFont::AbsoluteSpacing, 2)}}},
+        LinesCase{"ligatures_and_conjuncts",
+                  u"office fifty \u0928\u092E\u0938\u094D\u0924\u0947 \u0915\u094D\u0937",
+                  {300}},
+        LinesCase{
+            "right_aligned", u"The quick brown fox jumps over", {90}, {}, Qt::LeftToRight, Qt::AlignRight},
+        LinesCase{"centred", u"The quick brown fox jumps over", {90}, {}, Qt::LeftToRight, Qt::AlignHCenter}),
+    belmiq::testing::NamedCase());
+
+TEST_P(LinesMatchQt, BreaksMeasuresAndPlacesCursorsAsQt) {
+    const LinesCase& linesCase = GetParam();
+    const QString text = QString::fromUtf16(linesCase.text);
+    const QFont font = appFont(15);
+    const auto qt = qtLines(text, font, linesCase);
+    const OurLines ours(text, font, linesCase);
+    ASSERT_EQ(int(ours.lines.size()), qt->lineCount());
+    for (std::size_t i = 0; i < ours.lines.size(); ++i) {
+        SCOPED_TRACE("line " + std::to_string(i));
+        const QTextLine expected = qt->lineAt(int(i));
+        const LaidOutLine& line = ours.lines[i];
+        ASSERT_EQ(line.start, expected.textStart());
+        ASSERT_EQ(line.length, expected.textLength());
+        EXPECT_NEAR(line.naturalWidth, expected.naturalTextWidth(), 1.0 / 64);
+        EXPECT_DOUBLE_EQ(line.ascent, expected.ascent());
+        EXPECT_DOUBLE_EQ(line.descent, expected.descent());
+        const LineCursor cursor = ours.cursorOn(i);
+        for (int at = line.start; at <= line.start + line.length; ++at)
+            EXPECT_NEAR(cursor.xOf(at), expected.cursorToX(at), 1.0 / 64) << "position " << at;
+        const double width = widthOfLine(linesCase, i);
+        for (double x = -2; x <= width + 4; x += 0.75) {
+            EXPECT_EQ(cursor.positionAt(x, QTextLine::CursorBetweenCharacters),
+                      expected.xToCursor(x, QTextLine::CursorBetweenCharacters))
+                << "between characters at x " << x;
+            EXPECT_EQ(cursor.positionAt(x, QTextLine::CursorOnCharacter),
+                      expected.xToCursor(x, QTextLine::CursorOnCharacter))
+                << "on a character at x " << x;
+        }
+    }
+}
+
+TEST(LineBreaker, EndsAnEmptyParagraphAfterOneLineOfTheFontsHeight) {
+    const QFont font = appFont(15);
+    const LinesCase empty{"empty", u"", {100}};
+    const auto qt = qtLines(QString(), font, empty);
+    const OurLines ours(QString(), font, empty);
+    ASSERT_EQ(ours.lines.size(), 1u);
+    EXPECT_EQ(ours.lines[0].length, 0);
+    EXPECT_DOUBLE_EQ(ours.lines[0].ascent, qt->lineAt(0).ascent());
+    EXPECT_DOUBLE_EQ(ours.lines[0].descent, qt->lineAt(0).descent());
+}
+
+TEST(LineBreaker, SplitsARunAtClustersWithoutShapingAgain) {
+    const QFont font = appFont(15);
+    const QString text = QStringLiteral("one two three four five six");
+    const LinesCase narrow{"narrow", u"", {60}};
+    const OurLines ours(text, font, narrow);
+    ASSERT_EQ(ours.shaped.size(), 1u);
+    ASSERT_GT(ours.lines.size(), 2u);
+    int glyph = 0;
+    for (const LaidOutLine& line : ours.lines) {
+        ASSERT_EQ(line.pieces.size(), 1u);
+        const LinePiece& piece = line.pieces.front();
+        EXPECT_EQ(piece.text, 0u);
+        EXPECT_EQ(piece.glyphFrom, glyph);
+        EXPECT_EQ(piece.from, line.start);
+        EXPECT_EQ(piece.to, line.start + line.length);
+        glyph = piece.glyphTo;
+    }
+    EXPECT_EQ(glyph, int(ours.shaped.front().glyphs->glyphs.size()));
+}
+
+} // namespace
