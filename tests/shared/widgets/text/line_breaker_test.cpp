@@ -4,7 +4,10 @@
 #include "shared/widgets/text/shaped_paragraph.h"
 #include "tests/support/case_name.h"
 
+#include <QGlyphRun>
 #include <QTextLayout>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
@@ -61,6 +64,11 @@ std::unique_ptr<QTextLayout> qtLines(const QString& text, const QFont& font, con
     return layout;
 }
 
+struct PlacedGlyph {
+    quint32 index = 0;
+    double x = 0; // from the paragraph's left edge
+};
+
 // Our engine's lines of one paragraph, with what they are cut from.
 struct OurLines {
     OurLines(const QString& text, const QFont& font, const LinesCase& linesCase)
@@ -75,6 +83,26 @@ struct OurLines {
 
     LineCursor cursorOn(std::size_t line) const {
         return LineCursor(lines[line], runs, boundaries, rightToLeft, line + 1 == lines.size());
+    }
+
+    // Where each glyph of a line is drawn: a right-to-left piece's glyphs from its right edge.
+    std::vector<PlacedGlyph> glyphsOn(std::size_t line) const {
+        std::vector<PlacedGlyph> glyphs;
+        for (const LinePiece& piece : lines[line].pieces) {
+            const ShapedText& text = shaped[piece.text];
+            const bool rightToLeft = text.run.rightToLeft();
+            double pen = lines[line].x + piece.x + (rightToLeft ? piece.width : 0);
+            for (int g = piece.glyphFrom; g < piece.glyphTo; ++g) {
+                const double advance = piece.advances[std::size_t(g - piece.glyphFrom)];
+                if (rightToLeft)
+                    pen -= advance;
+                glyphs.push_back(
+                    {text.glyphs->glyphs[std::size_t(g)], pen + text.glyphs->offsets[std::size_t(g)].x()});
+                if (!rightToLeft)
+                    pen += advance;
+            }
+        }
+        return glyphs;
     }
 
     std::vector<ShapedText> shaped;
@@ -134,7 +162,15 @@ INSTANTIATE_TEST_SUITE_P(
                   {300}},
         LinesCase{
             "right_aligned", u"The quick brown fox jumps over", {90}, {}, Qt::LeftToRight, Qt::AlignRight},
-        LinesCase{"centred", u"The quick brown fox jumps over", {90}, {}, Qt::LeftToRight, Qt::AlignHCenter}),
+        LinesCase{"centred", u"The quick brown fox jumps over", {90}, {}, Qt::LeftToRight, Qt::AlignHCenter},
+        LinesCase{"hebrew_in_latin", u"abc \u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD def", {300}},
+        // A right-to-left paragraph stands at the right edge, as TextFlow aligns it.
+        LinesCase{"arabic",
+                  u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645 12 \u0645\u0631\u062D\u0628\u0627",
+                  {300},
+                  {},
+                  Qt::RightToLeft,
+                  Qt::AlignRight}),
     belmiq::testing::NamedCase());
 
 TEST_P(LinesMatchQt, BreaksMeasuresAndPlacesCursorsAsQt) {
@@ -153,6 +189,17 @@ TEST_P(LinesMatchQt, BreaksMeasuresAndPlacesCursorsAsQt) {
         EXPECT_NEAR(line.naturalWidth, expected.naturalTextWidth(), 1.0 / 64);
         EXPECT_DOUBLE_EQ(line.ascent, expected.ascent());
         EXPECT_DOUBLE_EQ(line.descent, expected.descent());
+        // Every glyph Qt draws on the line, ours draws at the same place.
+        const std::vector<PlacedGlyph> placed = ours.glyphsOn(i);
+        for (const QGlyphRun& run : expected.glyphRuns()) {
+            for (qsizetype g = 0; g < run.glyphIndexes().size(); ++g) {
+                const double x = run.positions()[g].x();
+                const bool found = std::any_of(placed.begin(), placed.end(), [&](const PlacedGlyph& glyph) {
+                    return glyph.index == run.glyphIndexes()[g] && std::abs(glyph.x - x) <= 1.0 / 64;
+                });
+                EXPECT_TRUE(found) << "glyph " << run.glyphIndexes()[g] << " at x " << x;
+            }
+        }
         const LineCursor cursor = ours.cursorOn(i);
         for (int at = line.start; at <= line.start + line.length; ++at)
             EXPECT_NEAR(cursor.xOf(at), expected.cursorToX(at), 1.0 / 64) << "position " << at;
