@@ -142,6 +142,13 @@ LineBreaker::Extent LineBreaker::extentFrom(int start, double width, bool anywhe
                 }
                 if (anywhere && _boundaries.isGraphemeBoundary(at))
                     break;
+                // A word already wider than the line's room ends the line before it, or breaks
+                // anywhere when it starts the line: the rest of it changes neither, and measuring a
+                // long stretch to its end for every line it fills would cost its length each time.
+                if (line.advance + word.advance + spaces.advance > width) {
+                    atOpportunity = true;
+                    break;
+                }
             } while (at < end);
             if (atOpportunity || anywhere) {
                 // The last glyph's overhang counts only where it could reach past the line.
@@ -181,15 +188,19 @@ LaidOutLine LineBreaker::placed(int start, const Extent& extent, double width) c
     line.descent = extent.descent;
     line.naturalWidth = extent.advance + extent.overhang;
     const Qt::Alignment horizontal = _alignment & Qt::AlignHorizontal_Mask;
+    double aligned = 0; // the x of the line's text
     if (horizontal & Qt::AlignRight)
-        line.x = width - extent.advance;
+        aligned = width - extent.advance;
     else if (horizontal & Qt::AlignHCenter)
-        line.x = fromFixed((toFixed(width) - toFixed(extent.advance)) / 2); // halved as the layout halves
+        aligned = fromFixed((toFixed(width) - toFixed(extent.advance)) / 2); // halved as the layout halves
+    line.x = aligned;
     if (line.length == 0)
         return line;
-    // Spaces at the end take what room the line has left, and no more.
+    // Spaces at the end take what room the line has left on their side, and no more: right of
+    // the text in a left-to-right paragraph, left of it in a right-to-left one.
     const int textEnd = start + extent.length;
-    double room = width - line.x - extent.advance;
+    double room = _rightToLeft ? aligned : width - aligned - extent.advance;
+    double hanging = 0;
     std::vector<quint8> levels;
     std::vector<LinePiece> logical;
     const int end = start + line.length;
@@ -210,6 +221,7 @@ LaidOutLine LineBreaker::placed(int start, const Extent& extent, double width) c
             for (std::size_t g = std::size_t(hangingFrom); g < piece.advances.size(); ++g) {
                 piece.advances[g] = std::clamp(piece.advances[g], 0.0, std::max(0.0, room));
                 room -= piece.advances[g];
+                hanging += piece.advances[g];
             }
         }
         for (const double advance : piece.advances)
@@ -217,6 +229,8 @@ LaidOutLine LineBreaker::placed(int start, const Extent& extent, double width) c
         levels.push_back(text.bidiLevel);
         logical.push_back(std::move(piece));
     }
+    if (_rightToLeft)
+        line.x = aligned - hanging;
     double x = 0;
     for (const int index : visualOrder(levels)) {
         LinePiece& piece = logical[std::size_t(index)];

@@ -143,10 +143,29 @@ int LineCursor::positionInCluster(const LinePiece& piece, qint64 x, qint64 edge,
     return at;
 }
 
+double LineCursor::hangingWidth() const {
+    const int end = _line.start + _line.length;
+    int textEnd = end;
+    while (textEnd > _line.start && _boundaries.isBreakableSpace(textEnd - 1))
+        --textEnd;
+    double width = 0;
+    for (const LinePiece& piece : _line.pieces) {
+        const int from = std::max(piece.from, textEnd);
+        if (from >= piece.to)
+            continue;
+        for (int g = _runs.glyphEndingAt(piece.text, from); g < piece.glyphTo; ++g)
+            width += piece.advances[std::size_t(g - piece.glyphFrom)];
+    }
+    return width;
+}
+
 int LineCursor::positionAt(double pixels, QTextLine::CursorPosition mode) const {
     if (_line.length == 0 || _line.pieces.empty())
         return _line.start;
-    const qint64 x = toFixed(pixels) - toFixed(_line.x);
+    // Qt finds positions from where a right-to-left line's text stands, its hanging spaces
+    // left of it counted as if they stood right of that.
+    const double left = _rightToLeft ? _line.x + hangingWidth() : _line.x;
+    const qint64 x = toFixed(pixels) - toFixed(left);
     const int end = _line.start + _line.length;
     if (x <= 0)
         return _rightToLeft ? end : _line.start;
@@ -154,15 +173,16 @@ int LineCursor::positionAt(double pixels, QTextLine::CursorPosition mode) const 
     if (x < toFixed(_line.naturalWidth)) {
         qint64 pos = 0;
         for (const LinePiece& piece : _line.pieces) {
-            const qint64 width = toFixed(piece.width);
+            // Qt walks the pieces with the spaces that hang at their full width.
+            const auto advance = [&](int g) { return toFixed(_runs.advances(piece.text)[std::size_t(g)]); };
+            qint64 width = 0;
+            for (int g = piece.glyphFrom; g < piece.glyphTo; ++g)
+                width += advance(g);
             if (pos + width < x) {
                 pos += width;
                 continue;
             }
             const bool rightToLeft = isRightToLeft(_runs, piece);
-            const auto advance = [&](int g) {
-                return toFixed(piece.advances[std::size_t(g - piece.glyphFrom)]);
-            };
             int glyph = -1;
             qint64 edge = 0;
             if (onCharacter) {

@@ -23,6 +23,7 @@ public:
 
 private:
     const LinePiece* pieceAt(int position) const;
+    double hangingWidth() const;
     double offsetInCluster(const LinePiece& piece, int position, int glyph) const;
     int positionInCluster(const LinePiece& piece, qint64 x, qint64 edge, int glyph, bool onCharacter) const;
 
