@@ -21,8 +21,7 @@ LetterSpacing LetterSpacing::of(const QFont& font) {
     return {font.letterSpacingType() == QFont::AbsoluteSpacing, font.letterSpacing()};
 }
 
-std::vector<double> LetterSpacing::spaced(const ShapedRun& run) const {
-    std::vector<double> advances = run.advances;
+void LetterSpacing::spaceOut(const ShapedRun& run, std::span<double> advances) const {
     const qint64 spacing = toFixed(value);
     const auto widen = [&](double& advance) {
         const qint64 fixed = toFixed(advance);
@@ -36,7 +35,6 @@ std::vector<double> LetterSpacing::spaced(const ShapedRun& run) const {
         if (lastOfCluster)
             widen(advances[i]);
     }
-    return advances;
 }
 
 } // namespace belmiq

@@ -3,7 +3,7 @@
 #include "shared/widgets/text/shaped_run.h"
 
 #include <QFont>
-#include <vector>
+#include <span>
 
 namespace belmiq {
 
@@ -17,8 +17,8 @@ struct LetterSpacing {
     static LetterSpacing of(const QFont& font);
     // A font's spacing is none until set (0, of either type).
     bool spaces() const { return value != 0 && (absolute || value != 100); }
-    // `run`'s advances with this spacing.
-    std::vector<double> spaced(const ShapedRun& run) const;
+    // Spaces out `advances`, those of `run`.
+    void spaceOut(const ShapedRun& run, std::span<double> advances) const;
 };
 
 } // namespace belmiq

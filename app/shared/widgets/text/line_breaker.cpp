@@ -49,7 +49,7 @@ double LineBreaker::overhangBefore(int at) const {
     if (at <= 0)
         return 0;
     const std::size_t run = _runs.runAt(at - 1);
-    return _runs.overhang(run, _runs.glyphAt(run, at - 1));
+    return _runs.overhang(run, _runs.glyphAt(at - 1));
 }
 
 LineBreaker::Extent LineBreaker::extentFrom(int start, double width, bool anywhere) const {
@@ -85,12 +85,12 @@ LineBreaker::Extent LineBreaker::extentFrom(int start, double width, bool anywhe
     const auto addCluster = [&](std::size_t run, Pending& into) {
         const TextRun& text = _runs.shaped(run).run;
         const int end = text.start + text.length;
-        const int glyph = _runs.glyphAt(run, at);
+        const int glyph = _runs.glyphAt(at);
         do {
             ++at;
             ++into.length;
-        } while (at < end && _runs.glyphAt(run, at) == glyph);
-        const std::vector<double>& advances = _runs.advances(run);
+        } while (at < end && _runs.glyphAt(at) == glyph);
+        const std::span<const double> advances = _runs.advances(run);
         const int glyphEnd = _runs.glyphEndingAt(run, at);
         for (int g = glyph; g < glyphEnd; ++g)
             into.advance += advances[std::size_t(g)];
@@ -212,9 +212,9 @@ LaidOutLine LineBreaker::placed(int start, const Extent& extent, double width) c
         piece.text = run;
         piece.from = std::max(start, text.start);
         piece.to = std::min(end, text.start + text.length);
-        piece.glyphFrom = _runs.glyphAt(run, piece.from);
+        piece.glyphFrom = _runs.glyphAt(piece.from);
         piece.glyphTo = _runs.glyphEndingAt(run, piece.to);
-        const std::vector<double>& advances = _runs.advances(run);
+        const std::span<const double> advances = _runs.advances(run);
         piece.advances.assign(advances.begin() + piece.glyphFrom, advances.begin() + piece.glyphTo);
         if (piece.to > textEnd) {
             const int hangingFrom = _runs.glyphEndingAt(run, std::max(piece.from, textEnd)) - piece.glyphFrom;

@@ -70,12 +70,12 @@ double LineCursor::offsetInCluster(const LinePiece& piece, int position, int gly
     if (glyph >= piece.glyphTo)
         return 0;
     int before = 0;
-    for (int at = position - 1; at >= run.start && _runs.glyphAt(piece.text, at) == glyph; --at)
+    for (int at = position - 1; at >= run.start && _runs.glyphAt(at) == glyph; --at)
         ++before;
     if (before == 0)
         return 0;
     int length = 0;
-    for (int at = position - before; at < piece.to && _runs.glyphAt(piece.text, at) == glyph; ++at)
+    for (int at = position - before; at < piece.to && _runs.glyphAt(at) == glyph; ++at)
         ++length;
     const qint64 advance = toFixed(_runs.advances(piece.text)[std::size_t(glyph)]);
     return length > 0 ? fromFixed(advance * before / length) : 0;
@@ -108,7 +108,7 @@ int LineCursor::positionInCluster(const LinePiece& piece, qint64 x, qint64 edge,
     const int end = piece.to;
     if (!dividesClusters(run.script)) {
         for (int at = run.start; at < end; ++at) {
-            if (_runs.glyphAt(piece.text, at) == glyph)
+            if (_runs.glyphAt(at) == glyph)
                 return at;
         }
         return end;
@@ -118,7 +118,7 @@ int LineCursor::positionInCluster(const LinePiece& piece, qint64 x, qint64 edge,
     int clusterStart = -1;
     int clusterLength = 0;
     for (int at = run.start; at < end; ++at) {
-        if (_runs.glyphAt(piece.text, at) == glyph && _boundaries.isGraphemeBoundary(at)) {
+        if (_runs.glyphAt(at) == glyph && _boundaries.isGraphemeBoundary(at)) {
             clusterStart = clusterStart < 0 ? at : clusterStart;
             ++clusterLength;
         } else if (clusterLength > 0) {

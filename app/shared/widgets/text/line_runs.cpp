@@ -22,9 +22,9 @@ struct FormatMetrics {
     LetterSpacing spacing;
 };
 
-std::vector<int> glyphsOfUnits(const ShapedText& text) {
+// Fills `glyphOf`, the run's units, with the glyph each is drawn in.
+void findGlyphsOfUnits(const ShapedText& text, std::span<int> glyphOf) {
     const ShapedRun& run = *text.glyphs;
-    std::vector<int> glyphOf(std::size_t(text.run.length), 0);
     // Glyphs come in logical order, their clusters ascending: each unit belongs to the cluster that
     // starts at or before it, and a unit no glyph starts at shares the cluster before it.
     int clusterFirst = 0;
@@ -43,7 +43,6 @@ std::vector<int> glyphsOfUnits(const ShapedText& text) {
         for (std::size_t unit = from; unit < to && unit < glyphOf.size(); ++unit)
             glyphOf[unit] = clusterFirst;
     }
-    return glyphOf;
 }
 
 // The largest overhang of each font the process met, from its horizontal header.
@@ -87,29 +86,36 @@ LineRuns::LineRuns(QStringView text, const std::vector<ShapedText>& shaped, cons
             FormatMetrics{format, metrics.ascent(), metrics.descent(), LetterSpacing::of(resolved)});
     };
     _runs.reserve(shaped.size());
+    _glyphOfUnit.assign(std::size_t(text.size()), 0);
+    std::size_t glyphs = 0;
+    for (const ShapedText& piece : shaped)
+        glyphs += piece.glyphs->advances.size();
+    _advances.reserve(glyphs);
     for (const ShapedText& piece : shaped) {
         const FormatMetrics& format = metricsOf(piece.run.format);
         const QRawFont& drawn = FontChooser::instance().font(piece.run.font);
         Run run;
         run.ascent = std::max(format.ascent, drawn.ascent());
         run.descent = std::max(format.descent, drawn.descent());
-        run.glyphOfUnit = glyphsOfUnits(piece);
-        if (text[piece.run.start] == QChar::LineSeparator)
-            run.ownAdvances.assign(piece.glyphs->advances.size(), 0);
-        else if (format.spacing.spaces())
-            run.ownAdvances = format.spacing.spaced(*piece.glyphs);
+        findGlyphsOfUnits(piece, std::span<int>(_glyphOfUnit)
+                                     .subspan(std::size_t(piece.run.start), std::size_t(piece.run.length)));
+        run.firstAdvance = _advances.size();
+        const std::vector<double>& shapedAdvances = piece.glyphs->advances;
+        if (text[piece.run.start] == QChar::LineSeparator) {
+            _advances.insert(_advances.end(), shapedAdvances.size(), 0);
+        } else {
+            _advances.insert(_advances.end(), shapedAdvances.begin(), shapedAdvances.end());
+            if (format.spacing.spaces())
+                format.spacing.spaceOut(*piece.glyphs,
+                                        std::span<double>(_advances).subspan(run.firstAdvance));
+        }
         _runs.push_back(std::move(run));
     }
 }
 
-const std::vector<double>& LineRuns::advances(std::size_t run) const {
-    const Run& own = _runs[run];
-    return own.ownAdvances.empty() ? _shaped[run].glyphs->advances : own.ownAdvances;
-}
-
 int LineRuns::glyphEndingAt(std::size_t run, int at) const {
     const TextRun& text = _shaped[run].run;
-    return at >= text.start + text.length ? int(_shaped[run].glyphs->glyphs.size()) : glyphAt(run, at);
+    return at >= text.start + text.length ? int(_shaped[run].glyphs->glyphs.size()) : glyphAt(at);
 }
 
 double LineRuns::overhang(std::size_t run, int glyph) const {

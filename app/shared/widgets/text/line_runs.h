@@ -3,6 +3,7 @@
 #include "shared/widgets/text/shaped_paragraph.h"
 
 #include <QFont>
+#include <span>
 #include <vector>
 
 namespace belmiq {
@@ -17,13 +18,14 @@ public:
 
     std::size_t size() const { return _shaped.size(); }
     const ShapedText& shaped(std::size_t run) const { return _shaped[run]; }
-    const std::vector<double>& advances(std::size_t run) const;
+    std::span<const double> advances(std::size_t run) const {
+        return std::span<const double>(_advances).subspan(_runs[run].firstAdvance,
+                                                          _shaped[run].glyphs->advances.size());
+    }
     double ascent(std::size_t run) const { return _runs[run].ascent; }
     double descent(std::size_t run) const { return _runs[run].descent; }
-    // The first glyph of the cluster the paragraph's unit `at` of `run` is drawn in.
-    int glyphAt(std::size_t run, int at) const {
-        return _runs[run].glyphOfUnit[std::size_t(at - _shaped[run].run.start)];
-    }
+    // The first glyph of the cluster the paragraph's unit `at` is drawn in, in the unit's run.
+    int glyphAt(int at) const { return _glyphOfUnit[std::size_t(at)]; }
     // The glyph that ends `run`'s part of [.., at), or one past the last.
     int glyphEndingAt(std::size_t run, int at) const;
     bool isClusterStart(std::size_t run, int glyph) const {
@@ -44,12 +46,15 @@ private:
     struct Run {
         double ascent = 0;
         double descent = 0;
-        std::vector<int> glyphOfUnit;
-        std::vector<double> ownAdvances; // empty when the shaped ones hold
+        std::size_t firstAdvance = 0; // in _advances
     };
 
     const std::vector<ShapedText>& _shaped;
     std::vector<Run> _runs;
+    // Of the whole paragraph, so that its runs cost no allocation each: the glyph (in its run)
+    // each unit is drawn in, and every run's advances one after the other.
+    std::vector<int> _glyphOfUnit;
+    std::vector<double> _advances;
     double _defaultAscent = 0;
     double _defaultDescent = 0;
 };
