@@ -227,6 +227,40 @@ TEST_P(LinesMatchQt, BreaksMeasuresAndPlacesCursorsAsQt) {
     }
 }
 
+// TextFlow breaks a line that starts in a long unbroken stretch anywhere and the others at word
+// boundaries, changing the mode between lines.
+TEST(LineBreaker, TakesEachLinesOwnWrapMode) {
+    const QFont font = appFont(15);
+    const QString text = QStringLiteral("https://example.com/a/long/path then words follow here");
+    // Lines past the first break inside words too, which the first does only inside the stretch.
+    const std::vector<QTextOption::WrapMode> modes{QTextOption::WrapAtWordBoundaryOrAnywhere,
+                                                   QTextOption::WrapAnywhere};
+    const auto modeOf = [&](std::size_t line) { return modes[std::min(line, modes.size() - 1)]; };
+    constexpr double kWidth = 90;
+    QTextLayout qt(text, font);
+    QTextOption option;
+    qt.beginLayout();
+    for (QTextLine line = qt.createLine(); line.isValid(); line = qt.createLine()) {
+        option.setWrapMode(modeOf(std::size_t(line.lineNumber())));
+        qt.setTextOption(option);
+        line.setLineWidth(kWidth);
+    }
+    qt.endLayout();
+    const auto shaped = shapeParagraph(text, font, {}, Qt::LeftToRight);
+    const LineRuns runs(text, shaped, font);
+    const TextBoundaries boundaries(text);
+    LineBreaker breaker(text, runs, boundaries, Qt::LeftToRight, Qt::AlignLeft);
+    std::vector<std::pair<int, int>> ours;
+    while (!breaker.atEnd()) {
+        const LaidOutLine line = breaker.nextLine(kWidth, modeOf(ours.size()));
+        ours.emplace_back(line.start, line.length);
+    }
+    std::vector<std::pair<int, int>> expected;
+    for (int i = 0; i < qt.lineCount(); ++i)
+        expected.emplace_back(qt.lineAt(i).textStart(), qt.lineAt(i).textLength());
+    EXPECT_EQ(ours, expected);
+}
+
 TEST(LineBreaker, EndsAnEmptyParagraphAfterOneLineOfTheFontsHeight) {
     const QFont font = appFont(15);
     const LinesCase empty{"empty", u"", {100}};
