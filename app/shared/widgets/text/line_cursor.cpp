@@ -113,7 +113,9 @@ int LineCursor::positionInCluster(const LinePiece& piece, qint64 x, qint64 edge,
         }
         return end;
     }
-    if (x <= edge)
+    if (glyph < 0 && end > run.start)
+        glyph = _runs.glyphAt(end - 1);
+    else if (x <= edge)
         --glyph;
     int clusterStart = -1;
     int clusterLength = 0;
@@ -210,8 +212,9 @@ int LineCursor::positionAt(double pixels, QTextLine::CursorPosition mode) const 
                     }
                     pos += rightToLeft ? -advance(g) : advance(g);
                 }
+                // Nearest the piece's far end: its last cluster, divided as any other.
                 if (std::llabs(x - pos) < distance)
-                    return piece.to;
+                    return positionInCluster(piece, x, pos, -1, onCharacter);
             }
             return positionInCluster(piece, x, edge, glyph, onCharacter);
         }

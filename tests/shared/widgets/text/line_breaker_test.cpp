@@ -165,6 +165,12 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"centred", u"The quick brown fox jumps over", {90}, {}, Qt::LeftToRight, Qt::AlignHCenter},
         LinesCase{"hebrew_in_latin", u"abc \u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD def", {300}},
         // A right-to-left paragraph stands at the right edge, as TextFlow aligns it.
+        LinesCase{"latin_in_hebrew",
+                  u"\u05E9\u05DC\u05D5\u05DD abc \u05E2\u05D5\u05DC\u05DD",
+                  {300},
+                  {},
+                  Qt::RightToLeft,
+                  Qt::AlignRight},
         LinesCase{"hebrew_broken",
                   u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD  \u05E9\u05DC\u05D5\u05DD",
                   {50},
