@@ -111,21 +111,26 @@ HarfBuzzFont& harfBuzzFontFor(FontId id) {
     return *font;
 }
 
-// HarfBuzz's script for each of Qt's, found once from a character of each script.
+// HarfBuzz's script for each of Qt's, from the first character of each script. The characters
+// are walked only as far as the scripts asked for so far need: the whole walk took a third of a
+// millisecond of a process's first message, which mostly needs Latin, met at 'A'.
 hb_script_t harfBuzzScriptOf(QChar::Script script) {
-    static const std::vector<hb_script_t> scripts = [] {
-        std::vector<hb_script_t> found(QChar::ScriptCount, HB_SCRIPT_UNKNOWN);
-        hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
-        for (char32_t c = 0; c < 0x20000; ++c) {
-            hb_script_t& own = found[std::size_t(QChar::script(c))];
-            if (own == HB_SCRIPT_UNKNOWN)
-                own = hb_unicode_script(unicode, c);
-        }
-        found[QChar::Script_Common] = HB_SCRIPT_COMMON;
-        found[QChar::Script_Inherited] = HB_SCRIPT_INHERITED;
-        return found;
-    }();
-    return std::size_t(script) < scripts.size() ? scripts[std::size_t(script)] : HB_SCRIPT_UNKNOWN;
+    if (script == QChar::Script_Common)
+        return HB_SCRIPT_COMMON;
+    if (script == QChar::Script_Inherited)
+        return HB_SCRIPT_INHERITED;
+    static std::vector<hb_script_t> scripts(QChar::ScriptCount, HB_SCRIPT_INVALID);
+    static char32_t walked = 0;
+    if (std::size_t(script) >= scripts.size())
+        return HB_SCRIPT_UNKNOWN;
+    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    for (; scripts[std::size_t(script)] == HB_SCRIPT_INVALID && walked < 0x20000; ++walked) {
+        hb_script_t& own = scripts[std::size_t(QChar::script(walked))];
+        if (own == HB_SCRIPT_INVALID)
+            own = hb_unicode_script(unicode, walked);
+    }
+    const hb_script_t found = scripts[std::size_t(script)];
+    return found == HB_SCRIPT_INVALID ? HB_SCRIPT_UNKNOWN : found;
 }
 
 // Scripts whose shaping beyond the font's lookups (Arabic joining, Indic syllables, Hangul jamo,
