@@ -7,7 +7,8 @@
 //
 // Done so far, each piece drawing exactly what the text layout draws:
 // - FontChooser / ScriptFonts: the font the text layout draws each character with, learned once
-//   per font, script and character from the layout itself, named by a FontId;
+//   per font, script and character from the layout itself (or known to be the first family for
+//   a common character that family has), named by a FontId;
 // - itemise(): runs of one font, script, embedding level (bidiLevels, by ICU) and format, cut
 //   where the layout cuts its items;
 // - RunShaper: each run shaped through HarfBuzz from the raw font's own tables, at its pixel size
