@@ -1,9 +1,9 @@
 // Cost of laying out one message whose sender packed it with as many runs as the markup allows
 // (bold toggles, mentions, custom emoji, rolls) or with what is dearest to shape (emoji sequences,
-// a change of script every few characters, styled or not), at the message limit of 4,000
-// characters and at four times that, as a server may still send it, and of painting it once into
-// a frame; of painting a message of emoji just under and just past the laid-out length; and of a
-// message with a code block of 40 to 200 lines, as a channel shows them. And, for the paragraph
+// a change of script every few characters, styled or not), or of plain prose, at the message
+// limit of 4,000 characters and at four times that, as a server may still send it, and of
+// painting it once into a frame; of painting a message of emoji just under and just past the laid-out length;
+// and of a message with a code block of 40 to 200 lines, as a channel shows them. And, for the paragraph
 // engine of our own that is to replace the text layout, the cost of itemising and shaping the same
 // packed messages with an empty cache of shaped runs and with a warm one.
 
@@ -17,6 +17,7 @@
 #include "shared/widgets/text_flow.h"
 
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <array>
@@ -49,6 +50,9 @@ constexpr std::array kPacked{
     Packed{"rolls", "::roll:2d6+1:[3,4]:8:: "},
     // Han, Kana and Hangul, all in one of the app's own families.
     Packed{"cjk", "\u4F60\u597D \u3053\u3093\u306B\u3061\u306F \uC548\uB155\uD558\uC138\uC694 "},
+    // Plain prose, as most messages are: one run, and many distinct characters.
+    Packed{"prose", "Thanks, Ada! The build's green again: 42 tests passed in 3.5 s (was 9). "
+                    "Shall we ship it on Friday? Quick, lazy wolves jump over 7 boxes & vex Zoe. "},
 };
 
 // `piece` again and again up to `length` characters (code points, as the message limit counts).
@@ -200,7 +204,10 @@ void BM_ItemiseAndShapePackedMessage(benchmark::State& state) {
     auto shaper = std::make_unique<RunShaper>();
     // The process's first shaping of a kind also learns the fonts of characters not met before
     // and opens their fonts for HarfBuzz: what the first such message costs (run one kind alone;
-    // the benchmark runs this function more than once).
+    // the benchmark runs this function more than once). The window has drawn text in the
+    // message's font before any message comes, so the font database is read and that font loaded
+    // by then, which no message pays for in the running app.
+    benchmark::DoNotOptimize(QFontMetricsF(font).height());
     static std::map<std::int64_t, double> firstMs;
     QElapsedTimer first;
     first.start();

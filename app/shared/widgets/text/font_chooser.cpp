@@ -40,6 +40,12 @@ FontId ScriptFonts::fontOf(char32_t c, FontId previous) {
 }
 
 FontId ScriptFonts::learn(char32_t c) {
+    // The layout draws a common or Latin character of a common run with the font's first family
+    // whenever that family has it: it looks into the fallbacks only for a character the first
+    // family lacks. So no layout is needed (nor are the fallbacks looked up) for such a character.
+    const bool common = FontChooser::fontScript(QChar::script(c)) == QChar::Script_Common;
+    if (_script == QChar::Script_Common && common && _chooser.font(_own).supportsCharacter(c))
+        return _own;
     // A character of another script sits after one of this script (and a space, which ends any
     // joiner rule), so the layout gives it this script's fallbacks, as in the run it comes from.
     QString text;

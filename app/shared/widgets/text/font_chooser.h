@@ -18,8 +18,10 @@ using FontId = int;
 
 // The fonts one font (its families and fallbacks) draws the characters of one script with, as the
 // text layout picks them: each character's choice is learned once from a text layout of its own
-// and kept. A character of another script (Common, Inherited) is learned after a character of
-// this script, as the text layout picks fallbacks by the script of the run a character sits in.
+// and kept, except a common or Latin character of a common run that the first family has, which
+// the layout always draws with that family. A character of another script (Common, Inherited) is
+// learned after a character of this script, as the text layout picks fallbacks by the script of
+// the run a character sits in.
 class ScriptFonts {
 public:
     // `witness` is a character of `script`; none (0) for Latin and Common, which share fonts.

@@ -7,11 +7,14 @@
 //
 // Done so far, each piece drawing exactly what the text layout draws:
 // - FontChooser / ScriptFonts: the font the text layout draws each character with, learned once
-//   per font, script and character from the layout itself, named by a FontId;
+//   per font, script and character from the layout itself (or known to be the first family for
+//   a common character that family has), named by a FontId;
 // - itemise(): runs of one font, script, embedding level (bidiLevels, by ICU) and format, cut
 //   where the layout cuts its items;
 // - RunShaper: each run shaped through HarfBuzz from the raw font's own tables, at its pixel size
-//   and with its advances, kept in a bounded cache of shaped runs (ShapedRunCache);
+//   and with its advances, kept in a bounded cache of shaped runs (ShapedRunCache); a run of
+//   several words shaped as its words, each met once, where the font's lookups never take the
+//   space in (glyphTakesPartInLayout) and the script's shaping ends at a space;
 // - shapeParagraph(): the three together for one paragraph.
 //
 // Still to come, in this order: line breaking (QTextBoundaryFinder's line breaks, a word too long
@@ -20,10 +23,11 @@
 // position and back), painting (QPainter::drawGlyphRun, underline and strike-out, backgrounds,
 // selection), and then TextFlow laid out through this engine with its tests unchanged. On the
 // way: a run's kerning and ligatures as its format asks (kerning is always on now, and the text
-// layout turns ligatures off in a letter-spaced run of most scripts), and shaping a long stretch
-// word by word where the font joins nothing across a space, since the cache holds whole runs and a
-// long stretch of prose met once costs HarfBuzz's full price (about half a microsecond a character
-// in Inter).
+// layout turns ligatures off in a letter-spaced run of most scripts), and word-by-word shaping for
+// the app's own font: Inter's contextual alternates look over spaces (a hyphen between capitals
+// is raised across "A - B") and its bold kerns pairs with a space, so its runs are shaped whole,
+// and a long stretch of it met once still costs HarfBuzz's full price (about half a microsecond a
+// character).
 
 #include "shared/widgets/text/run_shaper.h"
 #include "shared/widgets/text/text_itemiser.h"

@@ -24,6 +24,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ChoosingCase{"latin", u"AVAVAV To", appFont(15)},
         ChoosingCase{"bold", u"AVAWAY", test::boldAppFont()},
+        // Common and Latin characters the first family has, lacks (a snowman, a command key, a
+        // mathematical letter, a dotted circle) or maps to another glyph (a no-break space).
+        ChoosingCase{
+            "common_characters_in_and_out_of_the_first_family",
+            u"\u00E9\u20AC\u2026\u00A0\u01C5\u2603 \u2318\u0301x\u25CC\u2192\U0001D400 1\u2007\u0283",
+            appFont(15)},
+        ChoosingCase{"bold_common_characters", u"\u00E9\u2603\u2318 \u00A0\u2192", test::boldAppFont()},
         ChoosingCase{"arabic", u"\u0645\u0631\u062D\u0628\u0627\u060C \u0645", appFont(15), Qt::RightToLeft},
         ChoosingCase{"hebrew", u"\u05E9\u05DC\u05D5\u05DD \u05B8", appFont(15), Qt::RightToLeft},
         ChoosingCase{"devanagari", u"\u0928\u092E\u0938\u094D\u0924\u0947\u0964", appFont(15)},
