@@ -1,7 +1,5 @@
 #include "shared/widgets/text/run_shaper.h"
 
-#include "shared/widgets/text/glyph_in_layout.h"
-
 #include <QRawFont>
 #include <QVarLengthArray>
 #include <array>
@@ -9,7 +7,6 @@
 #include <hb-ot.h>
 #include <hb.h>
 #include <memory>
-#include <optional>
 
 namespace belmiq {
 
@@ -38,16 +35,6 @@ public:
     ~HarfBuzzFont() { hb_font_destroy(_font); }
 
     hb_font_t* font() const { return _font; }
-
-    // Whether no lookup of the font takes its space in or reaches over it (learned once).
-    bool spaceStandsApart() {
-        if (!_spaceStandsApart) {
-            hb_codepoint_t space = 0;
-            _spaceStandsApart = hb_font_get_nominal_glyph(_font, ' ', &space) &&
-                                !glyphTakesPartInLayout(hb_font_get_face(_font), space);
-        }
-        return *_spaceStandsApart;
-    }
 
 private:
     static hb_blob_t* table(hb_face_t*, hb_tag_t tag, void* raw) {
@@ -96,11 +83,10 @@ private:
 
     QRawFont _raw;
     hb_font_t* _font = nullptr;
-    std::optional<bool> _spaceStandsApart;
 };
 
 // The HarfBuzz fonts of the process, one for each font the chooser met.
-HarfBuzzFont& harfBuzzFontFor(FontId id) {
+hb_font_t* harfBuzzFontFor(FontId id) {
     // Never freed, as the chooser's raw fonts are not.
     static auto& fonts = *new std::vector<std::unique_ptr<HarfBuzzFont>>;
     if (std::size_t(id) >= fonts.size())
@@ -108,7 +94,7 @@ HarfBuzzFont& harfBuzzFontFor(FontId id) {
     std::unique_ptr<HarfBuzzFont>& font = fonts[std::size_t(id)];
     if (!font)
         font = std::make_unique<HarfBuzzFont>(FontChooser::instance().font(id));
-    return *font;
+    return font->font();
 }
 
 // HarfBuzz's script for each of Qt's, from the first character of each script. The characters
@@ -133,80 +119,6 @@ hb_script_t harfBuzzScriptOf(QChar::Script script) {
     return found == HB_SCRIPT_INVALID ? HB_SCRIPT_UNKNOWN : found;
 }
 
-// Scripts whose shaping beyond the font's lookups (Arabic joining, Indic syllables, Hangul jamo,
-// mark composition) never reaches over a space, which joins nothing and belongs to no syllable.
-// Scripts written without spaces between words gain nothing from the split and stay out.
-bool spaceEndsEveryContextualForm(QChar::Script script) {
-    switch (script) {
-    case QChar::Script_Common:
-    case QChar::Script_Latin:
-    case QChar::Script_Greek:
-    case QChar::Script_Cyrillic:
-    case QChar::Script_Armenian:
-    case QChar::Script_Georgian:
-    case QChar::Script_Hebrew:
-    case QChar::Script_Arabic:
-    case QChar::Script_Devanagari:
-    case QChar::Script_Bengali:
-    case QChar::Script_Gurmukhi:
-    case QChar::Script_Gujarati:
-    case QChar::Script_Oriya:
-    case QChar::Script_Tamil:
-    case QChar::Script_Telugu:
-    case QChar::Script_Kannada:
-    case QChar::Script_Malayalam:
-    case QChar::Script_Hangul:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Whether a word may start with `c`: HarfBuzz makes a cluster of its own of it, where a mark, a
-// joiner or another format character, or an emoji modifier would join the space's.
-bool startsWord(char32_t c) {
-    if (c >= 0x1F3FB && c <= 0x1F3FF)
-        return false;
-    switch (QChar::category(c)) {
-    case QChar::Number_DecimalDigit:
-    case QChar::Number_Letter:
-    case QChar::Number_Other:
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-    case QChar::Punctuation_Connector:
-    case QChar::Punctuation_Dash:
-    case QChar::Punctuation_Open:
-    case QChar::Punctuation_Close:
-    case QChar::Punctuation_InitialQuote:
-    case QChar::Punctuation_FinalQuote:
-    case QChar::Punctuation_Other:
-    case QChar::Symbol_Math:
-    case QChar::Symbol_Currency:
-    case QChar::Symbol_Modifier:
-    case QChar::Symbol_Other:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Where the words of `text` start: at 0, and after each stretch of spaces where a word may start.
-std::vector<int> wordStarts(QStringView text) {
-    std::vector<int> starts{0};
-    for (int at = 1; at < text.size(); ++at) {
-        if (text[at - 1] != u' ' || text[at] == u' ')
-            continue;
-        const bool pair = text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate();
-        const char32_t c = pair ? QChar::surrogateToUcs4(text[at], text[at + 1]) : text[at].unicode();
-        if (startsWord(c))
-            starts.push_back(at);
-    }
-    return starts;
-}
-
 } // namespace
 
 RunShaper& RunShaper::instance() {
@@ -214,45 +126,10 @@ RunShaper& RunShaper::instance() {
     return shaper;
 }
 
-bool RunShaper::splitsAtWords(FontId font, QChar::Script script) const {
-    return _splitting == Splitting::atWords && spaceEndsEveryContextualForm(script) &&
-           harfBuzzFontFor(font).spaceStandsApart();
-}
-
 std::shared_ptr<const ShapedRun> RunShaper::shape(FontId font, QChar::Script script, bool rightToLeft,
                                                   QStringView text) {
     if (auto known = _cache.find({font, script, rightToLeft, text}))
         return known;
-    const std::vector<int> starts = splitsAtWords(font, script) ? wordStarts(text) : std::vector<int>{0};
-    std::shared_ptr<const ShapedRun> run = starts.size() > 1
-                                               ? joinedWords(font, script, rightToLeft, text, starts)
-                                               : shapedByHarfBuzz(font, script, rightToLeft, text);
-    _cache.insert({font, script, rightToLeft, text.toString()}, run);
-    return run;
-}
-
-std::shared_ptr<ShapedRun> RunShaper::joinedWords(FontId font, QChar::Script script, bool rightToLeft,
-                                                  QStringView text, const std::vector<int>& wordStarts) {
-    auto run = std::make_shared<ShapedRun>();
-    for (std::size_t i = 0; i < wordStarts.size(); ++i) {
-        const int start = wordStarts[i];
-        const int end = i + 1 < wordStarts.size() ? wordStarts[i + 1] : int(text.size());
-        const std::shared_ptr<const ShapedRun> word =
-            shape(font, script, rightToLeft, text.sliced(start, end - start));
-        run->glyphs.insert(run->glyphs.end(), word->glyphs.begin(), word->glyphs.end());
-        run->advances.insert(run->advances.end(), word->advances.begin(), word->advances.end());
-        run->offsets.insert(run->offsets.end(), word->offsets.begin(), word->offsets.end());
-        for (const quint32 cluster : word->clusters)
-            run->clusters.push_back(cluster + quint32(start));
-    }
-    // Added in the order the whole run's shaping adds them, so that the width is the same to the bit.
-    for (const double advance : run->advances)
-        run->width += advance;
-    return run;
-}
-
-std::shared_ptr<ShapedRun> RunShaper::shapedByHarfBuzz(FontId font, QChar::Script script, bool rightToLeft,
-                                                       QStringView text) {
     ++_harfBuzzShapings;
     hb_buffer_t* buffer = hb_buffer_create();
     hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.utf16()), int(text.size()), 0,
@@ -263,7 +140,7 @@ std::shared_ptr<ShapedRun> RunShaper::shapedByHarfBuzz(FontId font, QChar::Scrip
     properties.language = hb_language_get_default();
     hb_buffer_set_segment_properties(buffer, &properties);
     const hb_feature_t kerning{HB_TAG('k', 'e', 'r', 'n'), 1, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END};
-    hb_shape(harfBuzzFontFor(font).font(), buffer, &kerning, 1);
+    hb_shape(harfBuzzFontFor(font), buffer, &kerning, 1);
     if (rightToLeft)
         hb_buffer_reverse(buffer);
     unsigned count = 0;
@@ -282,6 +159,7 @@ std::shared_ptr<ShapedRun> RunShaper::shapedByHarfBuzz(FontId font, QChar::Scrip
         run->width += run->advances.back();
     }
     hb_buffer_destroy(buffer);
+    _cache.insert({font, script, rightToLeft, text.toString()}, run);
     return run;
 }
 

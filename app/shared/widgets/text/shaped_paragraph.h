@@ -12,9 +12,7 @@
 // - itemise(): runs of one font, script, embedding level (bidiLevels, by ICU) and format, cut
 //   where the layout cuts its items;
 // - RunShaper: each run shaped through HarfBuzz from the raw font's own tables, at its pixel size
-//   and with its advances, kept in a bounded cache of shaped runs (ShapedRunCache); a run of
-//   several words shaped as its words, each met once, where the font's lookups never take the
-//   space in (glyphTakesPartInLayout) and the script's shaping ends at a space;
+//   and with its advances, kept in a bounded cache of shaped runs (ShapedRunCache);
 // - shapeParagraph(): the three together for one paragraph.
 //
 // Still to come, in this order: line breaking (QTextBoundaryFinder's line breaks, a word too long
@@ -23,11 +21,10 @@
 // position and back), painting (QPainter::drawGlyphRun, underline and strike-out, backgrounds,
 // selection), and then TextFlow laid out through this engine with its tests unchanged. On the
 // way: a run's kerning and ligatures as its format asks (kerning is always on now, and the text
-// layout turns ligatures off in a letter-spaced run of most scripts), and word-by-word shaping for
-// the app's own font: Inter's contextual alternates look over spaces (a hyphen between capitals
-// is raised across "A - B") and its bold kerns pairs with a space, so its runs are shaped whole,
-// and a long stretch of it met once still costs HarfBuzz's full price (about half a microsecond a
-// character).
+// layout turns ligatures off in a letter-spaced run of most scripts), and shaping a long stretch
+// word by word where the font joins nothing across a space, since the cache holds whole runs and a
+// long stretch of prose met once costs HarfBuzz's full price (about half a microsecond a character
+// in Inter).
 
 #include "shared/widgets/text/run_shaper.h"
 #include "shared/widgets/text/text_itemiser.h"

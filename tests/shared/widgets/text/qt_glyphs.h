@@ -10,15 +10,6 @@
 
 namespace belmiq::test {
 
-// `family` alone at the app's text size. "Noto Sans", "Noto Sans Arabic" and "Noto Sans Hebrew"
-// kern or join without their lookups ever taking the space in, so their runs are shaped word by
-// word (the app's own font draws the spaces between Arabic or Hebrew words in its own runs).
-inline QFont familyFont(const char* family) {
-    QFont font(QString::fromLatin1(family));
-    font.setPixelSize(15);
-    return font;
-}
-
 inline QFont boldAppFont() {
     QFont font = appFont(15);
     font.setWeight(QFont::Bold);

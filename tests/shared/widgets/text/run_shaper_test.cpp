@@ -67,24 +67,19 @@ class RunShaperMatchesQt : public ::testing::TestWithParam<ShapingCase> {};
 // Pairs that kern, joining forms, reordering and marks, and fonts of their own for each script.
 INSTANTIATE_TEST_SUITE_P(
     Scripts, RunShaperMatchesQt,
-    ::testing::Values(
-        ShapingCase{"latin_kerning", u"AVAVAV To Wa", appFont(15)},
-        ShapingCase{"bold", u"AVAWAY Ty", test::boldAppFont()},
-        ShapingCase{"small_size", u"AVAVAV", appFont(12.5)},
-        ShapingCase{"arabic", u"\u0645\u0631\u062D\u0628\u0627", appFont(15), Qt::RightToLeft},
-        ShapingCase{"hebrew", u"\u05E9\u05DC\u05D5\u05DD", appFont(15), Qt::RightToLeft},
-        ShapingCase{"devanagari", u"\u0928\u092E\u0938\u094D\u0924\u0947 \u0915\u093F", appFont(15)},
-        ShapingCase{"han", u"\u4F60\u597D\u4E16\u754C", appFont(15)},
-        ShapingCase{"hiragana", u"\u3053\u3093\u306B\u3061\u306F", appFont(15)},
-        ShapingCase{"katakana", u"\u30AB\u30BF\u30AB\u30CA\u30FC", appFont(15)},
-        ShapingCase{"hangul", u"\uC548\uB155\uD558\uC138\uC694", appFont(15)},
-        ShapingCase{"combining_mark", u"e\u0301a\u0308o\u0323", appFont(15)},
-        ShapingCase{"emoji_sequence", u"\U0001F469\u200D\U0001F4BB", emojiCapableFont(15)},
-        // Shaped word by word, as neither font's lookups take the space in.
-        ShapingCase{"words_kerning_over_spaces", u"To Wa. Te T. AV 1,250 Yo", test::familyFont("Noto Sans")},
-        ShapingCase{"arabic_words",
-                    u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645",
-                    test::familyFont("Noto Sans Arabic"), Qt::RightToLeft}),
+    ::testing::Values(ShapingCase{"latin_kerning", u"AVAVAV To Wa", appFont(15)},
+                      ShapingCase{"bold", u"AVAWAY Ty", test::boldAppFont()},
+                      ShapingCase{"small_size", u"AVAVAV", appFont(12.5)},
+                      ShapingCase{"arabic", u"\u0645\u0631\u062D\u0628\u0627", appFont(15), Qt::RightToLeft},
+                      ShapingCase{"hebrew", u"\u05E9\u05DC\u05D5\u05DD", appFont(15), Qt::RightToLeft},
+                      ShapingCase{"devanagari", u"\u0928\u092E\u0938\u094D\u0924\u0947 \u0915\u093F",
+                                  appFont(15)},
+                      ShapingCase{"han", u"\u4F60\u597D\u4E16\u754C", appFont(15)},
+                      ShapingCase{"hiragana", u"\u3053\u3093\u306B\u3061\u306F", appFont(15)},
+                      ShapingCase{"katakana", u"\u30AB\u30BF\u30AB\u30CA\u30FC", appFont(15)},
+                      ShapingCase{"hangul", u"\uC548\uB155\uD558\uC138\uC694", appFont(15)},
+                      ShapingCase{"combining_mark", u"e\u0301a\u0308o\u0323", appFont(15)},
+                      ShapingCase{"emoji_sequence", u"\U0001F469\u200D\U0001F4BB", emojiCapableFont(15)}),
     belmiq::testing::NamedCase());
 
 TEST_P(RunShaperMatchesQt, GivesQtsGlyphsAndAdvances) {
@@ -106,89 +101,6 @@ TEST_P(RunShaperMatchesQt, GivesQtsGlyphsAndAdvances) {
     const QTextLine line = qt->lineAt(0);
     EXPECT_NEAR(ours.front().glyphs->width, std::abs(line.cursorToX(int(text.size())) - line.cursorToX(0)),
                 1.0 / 64);
-}
-
-struct WordsCase {
-    const char* name;
-    const char16_t* text;
-    QFont font;
-    Qt::LayoutDirection direction = Qt::LeftToRight;
-    bool byWords = true; // whether the font and script let the runs be shaped word by word
-};
-
-class WordByWord : public ::testing::TestWithParam<WordsCase> {};
-
-INSTANTIATE_TEST_SUITE_P(
-    Texts, WordByWord,
-    ::testing::Values(
-        // Pairs that kern on either side of a space, and a space's own neighbours.
-        WordsCase{"latin_prose", u"Ta. To Wa, Te T. Yo AV  P. LT 'A' \"W\" f.",
-                  test::familyFont("Noto Sans")},
-        WordsCase{"numbers", u"1 11 2,500.75 3.14 T1 7. 10:45 #4 $5 (6)", test::familyFont("Noto Sans")},
-        // A mark after a space belongs to the space's cluster, so no word starts there.
-        WordsCase{"marks_after_spaces", u"a \u0301b c \u0308 d\u0323 e", test::familyFont("Noto Sans")},
-        WordsCase{"right_to_left_latin", u"To Wa Te", test::familyFont("Noto Sans"), Qt::RightToLeft},
-        WordsCase{"arabic_phrase",
-                  u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 "
-                  u"\u0644\u0627 \u0641\u064A \u0627\u0644\u0628\u064E\u064A\u062A",
-                  test::familyFont("Noto Sans Arabic"), Qt::RightToLeft},
-        WordsCase{"hebrew", u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD \u05E9\u05DC\u05D5\u05DD",
-                  test::familyFont("Noto Sans Hebrew"), Qt::RightToLeft},
-        // Inter's contextual alternates look over spaces and its bold kerns pairs with a space, as
-        // the Devanagari fallback's conjuncts look back over one: their runs stay whole.
-        WordsCase{"inter_uses_the_space", u"A - B To Wa Te T.", appFont(15), Qt::LeftToRight, false},
-        WordsCase{"inter_bold_kerns_the_space", u"A Y T. Te", test::boldAppFont(), Qt::LeftToRight, false},
-        WordsCase{"devanagari",
-                  u"\u0928\u092E\u0938\u094D\u0924\u0947 \u0926\u0941\u0928\u093F\u092F\u093E "
-                  u"\u0915\u093F \u0930\u094D\u0915",
-                  appFont(15), Qt::LeftToRight, false},
-        // Written without spaces between words, so nothing is gained by splitting it.
-        WordsCase{"han_stays_whole", u"\u4F60\u597D \u4E16\u754C", appFont(15), Qt::LeftToRight, false}),
-    belmiq::testing::NamedCase());
-
-TEST_P(WordByWord, GivesTheWholeRunsGlyphsAdvancesOffsetsAndClusters) {
-    const WordsCase& wordsCase = GetParam();
-    const QString text = QString::fromUtf16(wordsCase.text);
-    RunShaper byWords;
-    RunShaper whole(RunShaper::kDefaultCacheBytes, RunShaper::Splitting::never);
-    const std::vector<ShapedText> ours =
-        shapeParagraph(text, wordsCase.font, {}, wordsCase.direction, byWords);
-    const std::vector<ShapedText> wholeRuns =
-        shapeParagraph(text, wordsCase.font, {}, wordsCase.direction, whole);
-    ASSERT_EQ(ours.size(), wholeRuns.size());
-    for (std::size_t i = 0; i < ours.size(); ++i) {
-        const TextRun& run = ours[i].run;
-        if (text.sliced(run.start, run.length).trimmed().contains(u' ')) {
-            EXPECT_EQ(byWords.splitsAtWords(run.font, run.script), wordsCase.byWords) << "run " << i;
-        }
-        const ShapedRun& actual = *ours[i].glyphs;
-        const ShapedRun& expected = *wholeRuns[i].glyphs;
-        EXPECT_EQ(actual.glyphs, expected.glyphs) << "run " << i;
-        EXPECT_EQ(actual.advances, expected.advances) << "run " << i;
-        EXPECT_EQ(actual.offsets, expected.offsets) << "run " << i;
-        EXPECT_EQ(actual.clusters, expected.clusters) << "run " << i;
-        EXPECT_EQ(actual.width, expected.width) << "run " << i;
-    }
-    EXPECT_EQ(byWords.harfBuzzShapings() > whole.harfBuzzShapings(), wordsCase.byWords);
-}
-
-TEST(WordByWordCache, ShapesEachWordOnceAcrossRuns) {
-    RunShaper shaper;
-    const FontId font = FontChooser::instance().idOf(QRawFont::fromFont(test::familyFont("Noto Sans")));
-    ASSERT_TRUE(shaper.splitsAtWords(font, QChar::Script_Latin));
-    const auto first = shaper.shape(font, QChar::Script_Latin, false, u"the cat the cat the cat ");
-    EXPECT_EQ(shaper.harfBuzzShapings(), 2u); // "the " and "cat "
-    const auto next = shaper.shape(font, QChar::Script_Latin, false, u"cat the dog the");
-    EXPECT_EQ(shaper.harfBuzzShapings(), 4u); // "dog " and the last "the", which has no space after it
-    // A word is the same glyphs wherever it stands.
-    const auto cat = shaper.shape(font, QChar::Script_Latin, false, u"cat ");
-    EXPECT_EQ(shaper.harfBuzzShapings(), 4u);
-    ASSERT_GE(next->glyphs.size(), cat->glyphs.size());
-    EXPECT_TRUE(std::equal(cat->glyphs.begin(), cat->glyphs.end(), next->glyphs.begin()));
-    EXPECT_EQ(std::vector<quint32>(next->clusters.begin() + 4, next->clusters.begin() + 8),
-              (std::vector<quint32>{4, 5, 6, 7}));
-    EXPECT_EQ(shaper.shape(font, QChar::Script_Latin, false, u"the cat the cat the cat "), first);
-    EXPECT_EQ(shaper.harfBuzzShapings(), 4u);
 }
 
 TEST(RunShaperCache, ShapesARunOnceAndTellsDirectionsAndFontsApart) {
