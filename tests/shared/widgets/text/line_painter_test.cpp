@@ -118,8 +118,10 @@ std::vector<LaidOutLine> linesLike(const QTextLayout& qt, const std::vector<Shap
     return lines;
 }
 
-QImage painted(const std::function<void(QPainter&)>& paint) {
-    QImage image(kImageSize, QImage::Format_ARGB32_Premultiplied);
+// On a device of `pixelRatio` device pixels to a logical one.
+QImage painted(const std::function<void(QPainter&)>& paint, double pixelRatio = 1) {
+    QImage image(kImageSize * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(pixelRatio);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setPen(kPainterPen);
@@ -202,6 +204,7 @@ struct PaintCase {
     QPointF origin = QPointF(12, 6);
     // The line whose box, less a pixel at its top and bottom, is the clip; none: no clip.
     std::optional<int> clipLine = std::nullopt;
+    double pixelRatio = 1;
 };
 
 constexpr char16_t kPangram[] = u"Sphinx of black quartz, judge my vow";
@@ -256,6 +259,22 @@ INSTANTIATE_TEST_SUITE_P(
                   Qt::LeftToRight,
                   {selected(8, 14, kSelection)},
                   150},
+        // The space that ends the first line hangs past it, with no background or underline.
+        PaintCase{"background_across_the_break",
+                  kPangram,
+                  {behind(9, 12, kYellow), underlined(12, 10)},
+                  Qt::LeftToRight,
+                  {},
+                  150},
+        PaintCase{"two_device_pixels_a_pixel",
+                  kPangram,
+                  {underlined(0, 9), struckOut(9, 9), behind(20, 6, kYellow)},
+                  Qt::LeftToRight,
+                  {selected(4, 9, kSelection)},
+                  kOneLine,
+                  QPointF(12.5, 6),
+                  std::nullopt,
+                  2},
         PaintCase{"middle_line_clipped", u"ONE TWO THREE", {}, Qt::LeftToRight, {}, 60, QPointF(12, 6), 1}),
     belmiq::testing::NamedCase());
 
@@ -273,16 +292,20 @@ TEST_P(LinePainterMatchesQt, DrawsWhatTheTextLayoutDraws) {
         clip = QRectF(0, paintCase.origin.y() + line.y() + 1, kImageSize.width(),
                       line.ascent() + line.descent() - 2);
     }
-    const QImage expected = painted([&](QPainter& painter) {
-        // Qt draws a line above the clip as well, and leaves it to the painter's clip.
-        if (clip.isValid())
-            painter.setClipRect(clip);
-        qt->draw(&painter, paintCase.origin, paintCase.selections, clip);
-    });
+    const QImage expected = painted(
+        [&](QPainter& painter) {
+            // Qt draws a line above the clip as well, and leaves it to the painter's clip.
+            if (clip.isValid())
+                painter.setClipRect(clip);
+            qt->draw(&painter, paintCase.origin, paintCase.selections, clip);
+        },
+        paintCase.pixelRatio);
     // Without a clip of the painter's own, what lies outside the clip shows unless skipped.
-    const QImage actual = painted([&](QPainter& painter) {
-        paintLines(painter, paintCase.origin, paragraph, lines, paintCase.selections, clip);
-    });
+    const QImage actual = painted(
+        [&](QPainter& painter) {
+            paintLines(painter, paintCase.origin, paragraph, lines, paintCase.selections, clip);
+        },
+        paintCase.pixelRatio);
     ASSERT_GT(differenceOf(expected, painted([](QPainter&) {})).pixels, 0) << "Qt drew nothing";
     const Difference difference = differenceOf(expected, actual);
     EXPECT_EQ(difference.largest, 0) << difference.pixels << " pixels differ";
