@@ -180,10 +180,12 @@ std::optional<Extent> selectedExtent(const LinePiece& piece, const ShapedText& s
 // background.
 class ParagraphPainter {
 public:
-    ParagraphPainter(QPainter& painter, const QPointF& origin, const std::vector<ShapedText>& paragraph,
-                     const std::vector<LaidOutLine>& lines, const QRectF& clip)
+    ParagraphPainter(QPainter& painter, const QPointF& origin, QStringView text,
+                     const std::vector<ShapedText>& paragraph, const std::vector<LaidOutLine>& lines,
+                     const QRectF& clip)
         : _painter(painter)
         , _origin(origin)
+        , _text(text)
         , _paragraph(paragraph)
         , _lines(lines)
         , _clip(clip)
@@ -243,6 +245,11 @@ private:
         for (const LinePiece& piece : line.pieces) {
             if (piece.to <= pass.from || piece.from >= pass.to)
                 continue;
+            // A line separator ends its line unseen; a tab is room without glyphs. Each is a run
+            // of its own.
+            const QChar first = _text[piece.from];
+            if (first == QChar::LineSeparator || first == QChar::ParagraphSeparator)
+                continue;
             const ShapedText& shaped = _paragraph[piece.text];
             const QTextCharFormat& format = shaped.run.format;
             const double x = box.left + piece.x;
@@ -258,7 +265,8 @@ private:
                 continue;
             _painter.setPen(pen);
             const QRawFont& font = FontChooser::instance().font(shaped.run.font);
-            paintGlyphs(piece, shaped, font, x, box.baseline);
+            if (first != QChar::Tabulation)
+                paintGlyphs(piece, shaped, font, x, box.baseline);
             if (format.fontUnderline() || format.fontStrikeOut())
                 _decorations.add(font, format, pen, piece.from, x, piece.width, box.baseline);
         }
@@ -353,6 +361,7 @@ private:
 
     QPainter& _painter;
     QPointF _origin;
+    QStringView _text;
     const std::vector<ShapedText>& _paragraph;
     const std::vector<LaidOutLine>& _lines;
     QRectF _clip;
@@ -363,10 +372,10 @@ private:
 
 } // namespace
 
-void paintLines(QPainter& painter, const QPointF& origin, const std::vector<ShapedText>& paragraph,
-                const std::vector<LaidOutLine>& lines, const QList<QTextLayout::FormatRange>& selections,
-                const QRectF& clip) {
-    ParagraphPainter(painter, origin, paragraph, lines, clip).paint(selections);
+void paintLines(QPainter& painter, const QPointF& origin, QStringView text,
+                const std::vector<ShapedText>& paragraph, const std::vector<LaidOutLine>& lines,
+                const QList<QTextLayout::FormatRange>& selections, const QRectF& clip) {
+    ParagraphPainter(painter, origin, text, paragraph, lines, clip).paint(selections);
 }
 
 } // namespace belmiq

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointF>
 #include <QRectF>
+#include <QString>
 #include <QTextLayout>
 #include <vector>
 
@@ -13,13 +14,13 @@ class QPainter;
 
 namespace belmiq {
 
-// Paints the lines of a shaped paragraph at `origin` as the text layout draws the same lines
+// Paints the lines of `text`, shaped as `paragraph`, at `origin` as the text layout draws the same lines
 // (QTextLayout::draw): each piece's background, glyphs in its format's foreground (the painter's
 // pen where it has none), underline and strike-out; each selection's background over the clusters
 // it covers, with the text there in its foreground when it has one and no backgrounds of the
 // runs; and only the lines that reach into `clip`, all of them when it is not valid.
-void paintLines(QPainter& painter, const QPointF& origin, const std::vector<ShapedText>& paragraph,
-                const std::vector<LaidOutLine>& lines, const QList<QTextLayout::FormatRange>& selections = {},
-                const QRectF& clip = QRectF());
+void paintLines(QPainter& painter, const QPointF& origin, QStringView text,
+                const std::vector<ShapedText>& paragraph, const std::vector<LaidOutLine>& lines,
+                const QList<QTextLayout::FormatRange>& selections = {}, const QRectF& clip = QRectF());
 
 } // namespace belmiq

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -101,8 +102,13 @@ std::vector<LaidOutLine> linesLike(const QTextLayout& qt, const std::vector<Shap
             piece.from = from;
             piece.to = to;
             for (int g = piece.glyphFrom; g < piece.glyphTo; ++g) {
-                const bool hangs = run.start + int(glyphs.clusters[std::size_t(g)]) >= textEnd;
-                piece.advances.push_back(hangs ? 0 : glyphs.advances[std::size_t(g)]);
+                const int unit = run.start + int(glyphs.clusters[std::size_t(g)]);
+                // A tab reaches the next tab stop, which the line breaker finds as Qt does.
+                const double tab = std::abs(qtLine.cursorToX(unit + 1) - qtLine.cursorToX(unit));
+                const bool hangs = unit >= textEnd;
+                piece.advances.push_back(hangs                 ? 0
+                                         : text[unit] == u'\t' ? tab
+                                                               : glyphs.advances[std::size_t(g)]);
                 piece.width += piece.advances.back();
             }
             line.pieces.push_back(std::move(piece));
@@ -266,6 +272,8 @@ INSTANTIATE_TEST_SUITE_P(
                   Qt::LeftToRight,
                   {},
                   150},
+        PaintCase{"hard_line_break", u"first line\u2028second", {behind(3, 12, kYellow), underlined(6, 7)}},
+        PaintCase{"tab", u"code\tblock\t\tend", {behind(2, 6, kYellow), underlined(3, 10)}},
         PaintCase{"two_device_pixels_a_pixel",
                   kPangram,
                   {underlined(0, 9), struckOut(9, 9), behind(20, 6, kYellow)},
@@ -303,7 +311,7 @@ TEST_P(LinePainterMatchesQt, DrawsWhatTheTextLayoutDraws) {
     // Without a clip of the painter's own, what lies outside the clip shows unless skipped.
     const QImage actual = painted(
         [&](QPainter& painter) {
-            paintLines(painter, paintCase.origin, paragraph, lines, paintCase.selections, clip);
+            paintLines(painter, paintCase.origin, text, paragraph, lines, paintCase.selections, clip);
         },
         paintCase.pixelRatio);
     ASSERT_GT(differenceOf(expected, painted([](QPainter&) {})).pixels, 0) << "Qt drew nothing";
