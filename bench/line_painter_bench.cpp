@@ -84,7 +84,7 @@ void paintEach(benchmark::State& state, const std::function<void(QPainter&)>& pa
 void BM_PaintLineOurs(benchmark::State& state) {
     const OneLine line(state.range(0) != 0);
     paintEach(state, [&](QPainter& painter) {
-        paintLines(painter, QPointF(8, 8), kLine, line.paragraph, line.lines);
+        paintLines(painter, QPointF(8, 8), kLine, appFont(15), line.paragraph, line.lines);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "shared/widgets/text/font_chooser.h"
 
 #include <QGlyphRun>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
@@ -176,20 +177,36 @@ std::optional<Extent> selectedExtent(const LinePiece& piece, const ShapedText& s
                   advanceOf(piece, first, last) - leftPart + offsetInCluster(piece, shaped, to, last)};
 }
 
+// Whether the painter draws on a device that keeps what it is given as text rather than pixels (a
+// picture, a PDF or SVG writer, a recorder of what a view shows).
+bool keepsText(const QPainter& painter) {
+    switch (painter.paintEngine()->type()) {
+    case QPaintEngine::Picture:
+    case QPaintEngine::Pdf:
+    case QPaintEngine::SVG:
+    case QPaintEngine::User:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Paints a paragraph's lines in passes: the runs as they are, or a selection's text over its
 // background.
 class ParagraphPainter {
 public:
-    ParagraphPainter(QPainter& painter, const QPointF& origin, QStringView text,
+    ParagraphPainter(QPainter& painter, const QPointF& origin, QStringView text, const QFont& font,
                      const std::vector<ShapedText>& paragraph, const std::vector<LaidOutLine>& lines,
                      const QRectF& clip)
         : _painter(painter)
         , _origin(origin)
         , _text(text)
+        , _font(font)
         , _paragraph(paragraph)
         , _lines(lines)
         , _clip(clip)
-        , _pen(painter.pen()) {}
+        , _pen(painter.pen())
+        , _keepsText(keepsText(painter)) {}
 
     void paint(const QList<QTextLayout::FormatRange>& selections) {
         QPainterPath selected;
@@ -265,8 +282,12 @@ private:
                 continue;
             _painter.setPen(pen);
             const QRawFont& font = FontChooser::instance().font(shaped.run.font);
-            if (first != QChar::Tabulation)
-                paintGlyphs(piece, shaped, font, x, box.baseline);
+            if (first != QChar::Tabulation) {
+                if (_keepsText)
+                    paintAsText(piece, shaped, x, box.baseline);
+                else
+                    paintGlyphs(piece, shaped, font, x, box.baseline);
+            }
             if (format.fontUnderline() || format.fontStrikeOut())
                 _decorations.add(font, format, pen, piece.from, x, piece.width, box.baseline);
         }
@@ -298,6 +319,22 @@ private:
         glyphs.setRawFont(font);
         glyphs.setRawData(run.glyphs.data() + piece.glyphFrom, _positions.data(), count);
         _painter.drawGlyphRun(QPointF(), glyphs);
+    }
+
+    // A device that keeps text reads it from text items only (glyph runs reach it as shapes), so
+    // the piece goes to it through a text layout of its own, measured in the screen's fonts as
+    // the engine's are rather than in the device's, which may hint them otherwise.
+    void paintAsText(const LinePiece& piece, const ShapedText& shaped, double x, double baseline) {
+        QTextLayout layout(_text.sliced(piece.from, piece.to - piece.from).toString(),
+                           shaped.run.format.font().resolve(_font));
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTextDirection(shaped.run.rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        layout.draw(&_painter, QPointF(x, baseline - line.ascent()));
     }
 
     // What a selection of [from, to) fills: on a line it starts or ends in, the extent of the
@@ -362,20 +399,22 @@ private:
     QPainter& _painter;
     QPointF _origin;
     QStringView _text;
+    const QFont& _font; // of runs that have none of their own
     const std::vector<ShapedText>& _paragraph;
     const std::vector<LaidOutLine>& _lines;
     QRectF _clip;
     QPen _pen; // the painter's, for runs of no foreground
+    bool _keepsText;
     LineDecorations _decorations;
     std::vector<QPointF> _positions;
 };
 
 } // namespace
 
-void paintLines(QPainter& painter, const QPointF& origin, QStringView text,
+void paintLines(QPainter& painter, const QPointF& origin, QStringView text, const QFont& font,
                 const std::vector<ShapedText>& paragraph, const std::vector<LaidOutLine>& lines,
                 const QList<QTextLayout::FormatRange>& selections, const QRectF& clip) {
-    ParagraphPainter(painter, origin, text, paragraph, lines, clip).paint(selections);
+    ParagraphPainter(painter, origin, text, font, paragraph, lines, clip).paint(selections);
 }
 
 } // namespace belmiq

@@ -311,7 +311,7 @@ TEST_P(LinePainterMatchesQt, DrawsWhatTheTextLayoutDraws) {
     // Without a clip of the painter's own, what lies outside the clip shows unless skipped.
     const QImage actual = painted(
         [&](QPainter& painter) {
-            paintLines(painter, paintCase.origin, text, paragraph, lines, paintCase.selections, clip);
+            paintLines(painter, paintCase.origin, text, font, paragraph, lines, paintCase.selections, clip);
         },
         paintCase.pixelRatio);
     ASSERT_GT(differenceOf(expected, painted([](QPainter&) {})).pixels, 0) << "Qt drew nothing";
