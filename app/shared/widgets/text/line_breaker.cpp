@@ -10,6 +10,16 @@ namespace belmiq {
 
 namespace {
 
+// Tab stops stand this far apart from a line's start, as the text layout sets them by default.
+constexpr double kTabStopDistance = 80;
+
+// The room a tab at `x` on its line takes: up to the next stop, in the layout's 1/64 px.
+double tabAdvanceAt(double x) {
+    const qint64 stop = toFixed(kTabStopDistance);
+    const qint64 at = toFixed(x);
+    return fromFixed((at / stop + 1) * stop - at);
+}
+
 // A stretch of text measured but not yet on the line.
 struct Pending {
     int length = 0;
@@ -83,6 +93,12 @@ LineBreaker::Extent LineBreaker::extentFrom(int start, double width, bool anywhe
     };
     int at = start;
     const auto addCluster = [&](std::size_t run, Pending& into) {
+        if (_text[at] == QChar::Tabulation) {
+            into.advance += tabAdvanceAt(line.advance + word.advance + spaces.advance);
+            ++at;
+            ++into.length;
+            return;
+        }
         const TextRun& text = _runs.shaped(run).run;
         const int end = text.start + text.length;
         const int glyph = _runs.glyphAt(at);
@@ -203,6 +219,7 @@ LaidOutLine LineBreaker::placed(int start, const Extent& extent, double width) c
     double hanging = 0;
     std::vector<quint8> levels;
     std::vector<LinePiece> logical;
+    double logicalX = 0; // of the pieces before, in the text's order, where a tab's stop is found
     const int end = start + line.length;
     for (std::size_t run = _runs.runAt(start); run < _runs.size(); ++run) {
         const TextRun& text = _runs.shaped(run).run;
@@ -216,6 +233,8 @@ LaidOutLine LineBreaker::placed(int start, const Extent& extent, double width) c
         piece.glyphTo = _runs.glyphEndingAt(run, piece.to);
         const std::span<const double> advances = _runs.advances(run);
         piece.advances.assign(advances.begin() + piece.glyphFrom, advances.begin() + piece.glyphTo);
+        if (_text[piece.from] == QChar::Tabulation && piece.advances.size() == 1)
+            piece.advances[0] = tabAdvanceAt(logicalX);
         if (piece.to > textEnd) {
             const int hangingFrom = _runs.glyphEndingAt(run, std::max(piece.from, textEnd)) - piece.glyphFrom;
             for (std::size_t g = std::size_t(hangingFrom); g < piece.advances.size(); ++g) {
@@ -226,6 +245,7 @@ LaidOutLine LineBreaker::placed(int start, const Extent& extent, double width) c
         }
         for (const double advance : piece.advances)
             piece.width += advance;
+        logicalX += piece.width;
         levels.push_back(text.bidiLevel);
         logical.push_back(std::move(piece));
     }

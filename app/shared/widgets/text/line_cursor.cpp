@@ -77,8 +77,15 @@ double LineCursor::offsetInCluster(const LinePiece& piece, int position, int gly
     int length = 0;
     for (int at = position - before; at < piece.to && _runs.glyphAt(at) == glyph; ++at)
         ++length;
-    const qint64 advance = toFixed(_runs.advances(piece.text)[std::size_t(glyph)]);
+    const qint64 advance = walkedAdvance(piece, glyph);
     return length > 0 ? fromFixed(advance * before / length) : 0;
+}
+
+qint64 LineCursor::walkedAdvance(const LinePiece& piece, int glyph) const {
+    // The larger of the two: a space hanging at the line's end is placed narrower than it is, a tab
+    // wider, up to its stop.
+    return toFixed(std::max(_runs.advances(piece.text)[std::size_t(glyph)],
+                            piece.advances[std::size_t(glyph - piece.glyphFrom)]));
 }
 
 double LineCursor::xOf(int position) const {
@@ -129,7 +136,7 @@ int LineCursor::positionInCluster(const LinePiece& piece, qint64 x, qint64 edge,
     }
     if (clusterLength == 0)
         return end;
-    const qint64 glyphWidth = toFixed(_runs.advances(piece.text)[std::size_t(glyph)]);
+    const qint64 glyphWidth = walkedAdvance(piece, glyph);
     const qint64 perItem = glyphWidth / clusterLength;
     if (perItem <= 0)
         return clusterStart;
@@ -176,7 +183,7 @@ int LineCursor::positionAt(double pixels, QTextLine::CursorPosition mode) const 
         qint64 pos = 0;
         for (const LinePiece& piece : _line.pieces) {
             // Qt walks the pieces with the spaces that hang at their full width.
-            const auto advance = [&](int g) { return toFixed(_runs.advances(piece.text)[std::size_t(g)]); };
+            const auto advance = [&](int g) { return walkedAdvance(piece, g); };
             qint64 width = 0;
             for (int g = piece.glyphFrom; g < piece.glyphTo; ++g)
                 width += advance(g);

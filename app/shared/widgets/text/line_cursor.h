@@ -22,6 +22,9 @@ public:
     int positionAt(double x, QTextLine::CursorPosition mode) const;
 
 private:
+    // What the layout walks for a glyph when it looks for a position: a hanging space at its full
+    // advance, a tab at the room up to its stop.
+    qint64 walkedAdvance(const LinePiece& piece, int glyph) const;
     const LinePiece* pieceAt(int position) const;
     double hangingWidth() const;
     double offsetInCluster(const LinePiece& piece, int position, int glyph) const;
