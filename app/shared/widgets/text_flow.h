@@ -1,7 +1,10 @@
 #pragma once
 
 #include "core/utils/text/styled_run.h"
-#include "shared/widgets/unbreakable_stretches.h"
+#include "shared/widgets/text/laid_out_line.h"
+#include "shared/widgets/text/line_runs.h"
+#include "shared/widgets/text/shaped_paragraph.h"
+#include "shared/widgets/text/text_boundaries.h"
 
 #include <QColor>
 #include <QFont>
@@ -13,6 +16,7 @@
 #include <QString>
 #include <QTextLayout>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace belmiq {
@@ -25,7 +29,8 @@ QTextCharFormat charFormatOf(const RunStyle& style, double baseSize);
 void appendStyledText(QString& text, QList<QTextLayout::FormatRange>& formats, QStringView piece,
                       const QTextCharFormat& format);
 
-// Styled text laid out through one QTextLayout for a painted view. Hard line breaks are
+// Styled text laid out for a painted view through the app's own paragraph engine, which breaks and
+// draws it as QTextLayout would, shaping each distinct run once for the process. Hard line breaks are
 // U+2028. An inline object stands in the text as a no-break space widened to the object's width
 // between two zero-width spaces (so a line may break beside it); the owner paints the object where
 // the flow placed it. An emoji is laid out as a no-break space widened to an em of its text's font
@@ -52,6 +57,7 @@ public:
 
     TextFlow(QString text, const QFont& font, QList<QTextLayout::FormatRange> formats, std::vector<Slot> objects,
              double lineHeight, Qt::LayoutDirection direction);
+    ~TextFlow();
     TextFlow(const TextFlow&) = delete;
     TextFlow& operator=(const TextFlow&) = delete;
 
@@ -75,7 +81,6 @@ private:
     struct Line {
         double top = 0;    // of its box
         double height = 0; // of its text and objects, without the proportional spacing
-        double baseline = 0;
     };
     struct Picture {
         int position = 0;    // of its widened space
@@ -84,23 +89,31 @@ private:
     };
 
     void dropRangesRestatingTheFont(const QFont& font);
-    std::vector<int> picturesToCutAt() const;
-    void cutLongRunsAtPictures();
+    void hidePicturesDrawnInvisibly();
     void widenPictureSpaces(const QFont& font);
-    void breakLine(QTextLine& line, double width);
+    void shape();
+    // The line that holds `position` (the last one for the text's end), or -1.
+    int lineOf(int position) const;
+    // The x of `position` on line `line`, from the flow's left edge.
+    double xOn(std::size_t line, int position) const;
     const Line* lineAtY(double y) const;
     QRectF slotRect(std::size_t slot) const;
     bool paintPictures(QPainter& painter, const QPointF& origin, const QRectF& clip) const;
 
     QString _text;  // as given
     QString _shown; // with emoji as spaces
-    QTextLayout _layout;
+    QFont _font;
+    Qt::LayoutDirection _direction; // resolved
+    Qt::Alignment _alignment;
+    TextBoundaries _boundaries; // of the shown text
     QList<QTextLayout::FormatRange> _formats;
     std::vector<Slot> _slots;
     std::vector<QSizeF> _slotSizes;
     std::vector<Picture> _pictures;
-    UnbreakableStretches _unbreakable{QString()}; // of the shown text
-    std::vector<Line> _lines;
+    std::vector<ShapedText> _shaped;
+    std::unique_ptr<LineRuns> _runs; // of _shaped
+    std::vector<LaidOutLine> _laidOut;
+    std::vector<Line> _lines; // of _laidOut, stacked
     double _lineHeight;
     double _halfXHeight;
     double _textBoxPerEm; // the text's height (ascent and descent) per em, which sizes a picture
