@@ -3,14 +3,13 @@
 // a change of script every few characters, styled or not), or of plain prose, at the message
 // limit of 4,000 characters and at four times that, as a server may still send it, and of
 // painting it once into a frame; of painting a message of emoji just under and just past the laid-out length;
-// and of a message with a code block of 40 to 200 lines, as a channel shows them. And, for the paragraph
-// engine of our own that is to replace the text layout, the cost of itemising and shaping the same
-// packed messages with an empty cache of shaped runs and with a warm one.
+// and of a message with a code block of 40 to 200 lines, as a channel shows them. And the cost of
+// itemising and shaping the same packed messages through the paragraph engine with an empty cache
+// of shaped runs and with a warm one.
 
 #include "core/theme/app_fonts.h"
-#include "core/utils/text/emoji_ranges.h"
-#include "core/utils/text/markup_parser.h"
 #include "message_mix.h"
+#include "packed_messages.h"
 #include "percentiles.h"
 #include "shared/widgets/paragraph_layout.h"
 #include "shared/widgets/text/shaped_paragraph.h"
@@ -20,7 +19,6 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
-#include <array>
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <map>
@@ -30,48 +28,6 @@ using namespace belmiq;
 using namespace belmiq::bench;
 
 namespace {
-
-struct Packed {
-    const char* name;
-    const char* piece;
-};
-
-constexpr std::array kPacked{
-    Packed{"bold_toggles", "**a**b"},
-    Packed{"mentions", "@ada @grace "},
-    Packed{"custom_emoji", "<:blob:1f00a1f0>"},
-    Packed{"mixed", "**a**@ada*i*~~s~~`c`||x||"},
-    // Zero-width joiner sequences, flags and a variation selector, each a colour glyph.
-    Packed{"emoji", "\U0001F600\U0001F469\u200D\U0001F4BB\U0001F1E9\U0001F1EA\u2764\uFE0F"},
-    // Left-to-right and right-to-left scripts, each with a fallback font of its own.
-    Packed{"mixed_scripts", "a \u0645\u0631\u062D\u0628\u0627 \u4F60\u597D \u05E9\u05DC\u05D5\u05DD "
-                            "\u0928\u092E\u0938\u094D\u0924\u0947 \u041F\u0440\u0438 \U0001F600 "},
-    Packed{"styled_scripts", "**a**\u0628*\u4F60*~~\u05E9~~`\u0928`\U0001F600"},
-    Packed{"rolls", "::roll:2d6+1:[3,4]:8:: "},
-    // Han, Kana and Hangul, all in one of the app's own families.
-    Packed{"cjk", "\u4F60\u597D \u3053\u3093\u306B\u3061\u306F \uC548\uB155\uD558\uC138\uC694 "},
-    // Plain prose, as most messages are: one run, and many distinct characters.
-    Packed{"prose", "Thanks, Ada! The build's green again: 42 tests passed in 3.5 s (was 9). "
-                    "Shall we ship it on Friday? Quick, lazy wolves jump over 7 boxes & vex Zoe. "},
-};
-
-// `piece` again and again up to `length` characters (code points, as the message limit counts).
-QString repeatedTo(const QString& piece, int length) {
-    const QList<uint> characters = piece.toUcs4();
-    QList<uint> repeated;
-    repeated.reserve(length);
-    for (int i = 0; i < length; ++i)
-        repeated.append(characters[i % characters.size()]);
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(repeated.constData()), repeated.size());
-}
-
-std::shared_ptr<const Paragraph> parsed(const QString& text) {
-    MarkupOptions options;
-    options.mentionNames = MentionNames({QStringLiteral("ada"), QStringLiteral("grace")}, {});
-    options.onUrlTap = [](const QString&) {};
-    options.onSpoilerTap = [] {};
-    return std::make_shared<const Paragraph>(parseMentionsAndLinks(text, MarkupPalette{}, options));
-}
 
 enum class Timed { layout, paint };
 
@@ -135,59 +91,6 @@ void BM_PaintPackedMessage(benchmark::State& state) {
 void BM_PaintEmojiAroundTheCut(benchmark::State& state) {
     const QString text = QStringLiteral("\U0001F600").repeated(state.range(0) / 2);
     layOutAndPaint(state, Timed::paint, [&](int) { return text; });
-}
-
-// The text of a packed message's one flow as the paragraph layout hands it to TextFlow and
-// TextFlow to its text layout: runs past the bound as their plain source, inline objects as their
-// widened slot text, emoji as widened spaces, and no range that only restates the font's size.
-struct FlowText {
-    QString text;
-    QList<QTextLayout::FormatRange> formats;
-};
-
-FlowText flowTextOf(const QString& source, const QFont& font) {
-    const auto runs = parsed(source);
-    constexpr double kFontSize = 15;
-    // An inline object's space is widened to the object's width.
-    QTextCharFormat slotSpace;
-    slotSpace.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-    slotSpace.setFontLetterSpacing(16);
-    FlowText flow;
-    for (std::size_t i = 0; i < runs->size(); ++i) {
-        const ParagraphRun& run = (*runs)[i];
-        const TextRange& range = sourceOf(run);
-        if (i == ParagraphLayout::kMaxFormattedRuns || range.end > ParagraphLayout::kMaxLaidOutLength) {
-            const QString tail =
-                source.sliced(range.start)
-                    .first(std::min(source.size(), ParagraphLayout::kMaxLaidOutLength) - range.start);
-            appendStyledText(flow.text, flow.formats, tail, charFormatOf(RunStyle{}, kFontSize));
-            break;
-        }
-        if (const auto* styled = std::get_if<StyledRun>(&run)) {
-            appendStyledText(flow.text, flow.formats, styled->text, charFormatOf(styled->style, kFontSize));
-        } else {
-            flow.formats.append({int(flow.text.size()) + TextFlow::kSlotOffset, 1, slotSpace});
-            flow.text += TextFlow::slotText();
-        }
-    }
-    flow.formats.removeIf([&](const QTextLayout::FormatRange& range) {
-        return range.format.propertyCount() == 1 && range.format.hasProperty(QTextFormat::FontPointSize) &&
-               range.format.fontPointSize() == font.pointSizeF();
-    });
-    QTextCharFormat widened;
-    widened.setFontLetterSpacingType(QFont::PercentageSpacing);
-    widened.setFontLetterSpacing(300);
-    for (const TextRange& emoji : emojiRanges(flow.text)) {
-        flow.text[emoji.start] = QChar::Nbsp;
-        for (qsizetype i = emoji.start + 1; i < emoji.end; ++i)
-            flow.text[i] = QChar(0x200B);
-        QTextLayout::FormatRange* last = flow.formats.isEmpty() ? nullptr : &flow.formats.last();
-        if (last && last->format == widened && last->start + last->length == emoji.start)
-            last->length += int(emoji.end - emoji.start);
-        else
-            flow.formats.append({int(emoji.start), int(emoji.end - emoji.start), widened});
-    }
-    return flow;
 }
 
 // Itemises and shapes a packed message's text as our own paragraph engine does, with a fresh
