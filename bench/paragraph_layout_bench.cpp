@@ -69,16 +69,23 @@ void layOutAndPaint(benchmark::State& state, Timed timed, const std::function<QS
     times.report(state);
 }
 
-void packed(benchmark::State& state, Timed timed) {
+// With `fresh`, each iteration's text ends in a number of its own in place of its last seven
+// characters: its last run is new to the process, as in a message never met before, and the runs
+// before it are ones met before.
+void packed(benchmark::State& state, Timed timed, bool fresh = false) {
     const Packed& packed = kPacked[std::size_t(state.range(0))];
-    const QString text = repeatedTo(QString::fromUtf8(packed.piece), int(state.range(1)));
-    layOutAndPaint(state, timed, [&](int) { return text; });
+    const int length = int(state.range(1));
+    const QString text = repeatedTo(QString::fromUtf8(packed.piece), length);
+    const QString start = repeatedTo(QString::fromUtf8(packed.piece), length - 7);
+    layOutAndPaint(state, timed, [&](int iteration) {
+        return fresh ? start + QString::number(1000000 + iteration) : text;
+    });
     state.SetLabel(packed.name);
     state.counters["runs"] = double(parsed(text)->size());
 }
 
 void BM_LayOutPackedMessage(benchmark::State& state) {
-    packed(state, Timed::layout);
+    packed(state, Timed::layout, state.range(2) == 1);
 }
 
 void BM_PaintPackedMessage(benchmark::State& state) {
@@ -147,8 +154,12 @@ void BM_LayOutCodeMessage(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_LayOutPackedMessage)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, int(kPacked.size()) - 1, 1), {4000, 16000}})
-    ->ArgNames({"kind", "chars"})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, int(kPacked.size()) - 1, 1), {4000, 16000}, {0}})
+    ->ArgNames({"kind", "chars", "fresh"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayOutPackedMessage)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, int(kPacked.size()) - 1, 1), {4000}, {1}})
+    ->ArgNames({"kind", "chars", "fresh"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ItemiseAndShapePackedMessage)
     ->ArgsProduct({benchmark::CreateDenseRange(0, int(kPacked.size()) - 1, 1), {4000}, {0, 1}})
