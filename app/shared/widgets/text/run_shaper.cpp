@@ -2,6 +2,7 @@
 
 #include <QRawFont>
 #include <QVarLengthArray>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <hb-ot.h>
@@ -24,8 +25,9 @@ public:
         _font = hb_font_create_sub_font(parent);
         hb_font_destroy(parent);
         hb_font_set_funcs(_font, funcs(), &_raw, nullptr);
-        // In 26.6 fixed point, y downwards, as the text layout sets its own.
-        const double pixels = _raw.pixelSize();
+        // In 26.6 fixed point, y downwards, as the text layout sets its own; a raw font that holds
+        // no font answers a size of -1, which HarfBuzz is not given.
+        const double pixels = std::max(0.0, _raw.pixelSize());
         const int scale = int(std::lround(pixels * 64));
         hb_font_set_scale(_font, scale, -scale);
         hb_font_set_ppem(_font, unsigned(pixels), unsigned(pixels));
